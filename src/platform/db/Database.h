@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace fl::db {
+
+class Query;
+class TranslationCache;
+
+// A named database: what every query names ("Data_Base"). It either works on a connection
+// handed over by the host (attach: no login, no after-connect handler, never closed by us) or
+// connects by itself from its parameters (open: the file named by "DATABASE FILE", else by
+// "SERVER NAME"), after which `afterConnect` runs.
+//
+// Databases register themselves by name in a process-wide registry on construction (names
+// compare case-insensitively: "data_base" is "Data_Base") and leave it on destruction.
+// A Database is used from one thread at a time; the registry itself is thread-safe.
+class Database {
+public:
+    explicit Database(const QString &name);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &name() const noexcept { return m_name; }
+
+    // The whole registry. Returns nullptr when no database of that name exists.
+    static Database *find(const QString &name);
+
+    // Ordered "NAME=value" lines. Lookup is case-insensitive on the name; a missing name gives
+    // an empty text. The list can be replaced only while neither attached nor connected.
+    const QStringList &params() const noexcept { return m_params; }
+    void setParams(const QStringList &lines);
+    QString param(const QString &name) const;
+    bool hasParam(const QString &name) const;
+
+    // Adopts the host's open connection. Installs the Oracle dialect on it. Throws DbError
+    // when already connected on a connection of its own.
+    void attach(sqlite3 *handle);
+    // Forgets the host's connection (closing our open queries first); never closes it.
+    void detach();
+    bool isAttached() const noexcept { return m_attached; }
+
+    // Connects by itself from the parameters and runs `afterConnect`. A no-op when attached or
+    // already connected. On failure nothing stays open and DbError is thrown.
+    void open();
+    // Closes every open query on this database, then detaches or closes our own connection.
+    void close();
+    bool isConnected() const noexcept { return m_handle != nullptr; }
+
+    // Runs after open() connected by itself (never after attach()).
+    std::function<void(Database &)> afterConnect;
+
+    // The connection, opening it by itself first when needed.
+    sqlite3 *handle();
+    sqlite3 *handleIfOpen() const noexcept { return m_handle; }
+
+    // Explicit transactions (the connection auto-commits otherwise).
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Runs one statement of the library's SQL (translated), no parameters, no rows.
+    void execute(const QString &sql);
+
+    // Statement translations of this connection (shared by its queries).
+    TranslationCache &translations();
+
+    // Re-reads the function names registered on the connection (done on attach/open); call
+    // after registering more functions on an attached connection.
+    void refreshFunctions();
+
+private:
+    friend class Query;
+    void registerQuery(Query *q);
+    void unregisterQuery(Query *q);
+    void closeQueries();
+
+    QString m_name;
+    QStringList m_params;
+    sqlite3 *m_handle = nullptr;
+    bool m_attached = false;
+    std::unique_ptr<TranslationCache> m_translations;
+    std::vector<Query *> m_queries;
+};
+
+// Ends only what it began: when the database is already in a transaction it uses a SAVEPOINT,
+// otherwise BEGIN. Destroyed without commit() it rolls back (to the savepoint, or the whole
+// transaction it began).
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Database &db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    void commit();
+    void rollback();
+    bool nested() const noexcept { return !m_savepoint.isEmpty(); }
+
+private:
+    Database &m_db;
+    QString m_savepoint;
+    bool m_done = false;
+};
+
+} // namespace fl::db

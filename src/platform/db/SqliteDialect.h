@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace fl::db {
+
+// Makes a raw SQLite connection ready for the library's Oracle SQL:
+//  - registers the Oracle functions (NVL, DECODE, TO_CHAR, SYSDATE, USER, nextval, ...);
+//  - turns off double-quoted string literals (a misspelt "NAME" is an error, as on Oracle)
+//    and makes LIKE case-sensitive;
+//  - creates the connection-private TEMP table "TARVO.CLAUSULA_IN".
+// Idempotent. Throws DbError when the connection refuses.
+void installDialect(sqlite3 *db);
+
+// Sequences live in this table of the plant database (created by the plant schema):
+//   FL_SEQUENCES(NAME TEXT PRIMARY KEY COLLATE NOCASE, LAST_VALUE INTEGER, INCREMENT_BY INTEGER)
+// NAME is the qualified upper-case name, e.g. "TARVO_PCP.SEQ_ID_PALLET". `x.NEXTVAL` in SQL
+// becomes nextval('x'); an unknown sequence raises "ORA-02289: sequence does not exist".
+inline constexpr const char *kSequenceTable = "FL_SEQUENCES";
+
+// The database user of the session, returned by USER. Per connection; default "TARVO".
+void setSessionUser(sqlite3 *db, const QString &user);
+QString sessionUser(sqlite3 *db);
+
+// The nine schemas of the plant database. A table is stored under its qualified upper-case
+// name ("TARVO_PCP.PALLET"); the adapter rewrites schema-qualified names to that form.
+bool isKnownSchema(const QString &name);
+
+} // namespace fl::db
