@@ -1,0 +1,293 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/SqliteDialect.h"
+#include "platform/db/TranslationCache.h"
+
+#include <QAtomicInt>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <algorithm>
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcDb, "floorline.db", QtWarningMsg)
+
+namespace fl::db {
+
+namespace {
+
+QMutex registryMutex;
+std::vector<Database *> &registry()
+{
+    static std::vector<Database *> all;
+    return all;
+}
+
+QString errorText(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+void execRaw(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString message = err ? QString::fromUtf8(err) : errorText(db);
+        sqlite3_free(err);
+        throw DbError(message, QString::fromUtf8(sql), rc);
+    }
+}
+
+} // namespace
+
+Database::Database(const QString &name) : m_name(name)
+{
+    QMutexLocker lock(&registryMutex);
+    for (Database *db : registry())
+        if (db->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("a database named '%1' already exists").arg(name));
+    registry().push_back(this);
+}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "closing database" << m_name << "failed:" << e.what();
+    }
+    QMutexLocker lock(&registryMutex);
+    auto &all = registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+Database *Database::find(const QString &name)
+{
+    QMutexLocker lock(&registryMutex);
+    for (Database *db : registry())
+        if (db->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+void Database::setParams(const QStringList &lines)
+{
+    if (isConnected())
+        throw DbError(QStringLiteral("the parameters of database '%1' cannot change while it is connected").arg(m_name));
+    m_params = lines;
+}
+
+QString Database::param(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString() : line.mid(eq + 1);
+    }
+    return {};
+}
+
+bool Database::hasParam(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if ((eq < 0 ? line : line.left(eq)).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Database::attach(sqlite3 *handle)
+{
+    if (!handle)
+        throw DbError(QStringLiteral("no connection handle to attach database '%1' to").arg(m_name));
+    if (m_handle && !m_attached)
+        throw DbError(QStringLiteral("database '%1' is connected by itself; close it before attaching").arg(m_name));
+    if (m_attached)
+        detach();
+    installDialect(handle);
+    m_translations = std::make_unique<TranslationCache>(handle);
+    m_handle = handle;
+    m_attached = true;
+}
+
+void Database::detach()
+{
+    if (!m_attached)
+        return;
+    closeQueries();
+    m_translations.reset();
+    m_handle = nullptr;
+    m_attached = false;
+}
+
+void Database::open()
+{
+    if (m_handle)
+        return;
+    QString path = param(QStringLiteral("DATABASE FILE"));
+    if (path.isEmpty())
+        path = param(QStringLiteral("SERVER NAME"));
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("database '%1' has no database file in its parameters").arg(m_name));
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? errorText(db) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("cannot open database '%1': %2").arg(m_name, message), {}, rc);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    try {
+        installDialect(db);
+        m_translations = std::make_unique<TranslationCache>(db);
+        m_handle = db;
+        if (afterConnect)
+            afterConnect(*this);
+    } catch (...) {
+        m_translations.reset();
+        m_handle = nullptr;
+        sqlite3_close_v2(db);
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (m_attached) {
+        detach();
+        return;
+    }
+    if (!m_handle)
+        return;
+    closeQueries();
+    m_translations.reset();
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+}
+
+sqlite3 *Database::handle()
+{
+    if (!m_handle)
+        open();
+    return m_handle;
+}
+
+void Database::startTransaction()
+{
+    if (inTransaction())
+        throw DbError(QStringLiteral("a transaction is already active on database '%1'").arg(m_name));
+    execRaw(handle(), "BEGIN");
+}
+
+void Database::commit()
+{
+    // Like the server's COMMIT: nothing to do when no transaction is open.
+    if (inTransaction())
+        execRaw(m_handle, "COMMIT");
+}
+
+void Database::rollback()
+{
+    if (inTransaction())
+        execRaw(m_handle, "ROLLBACK");
+}
+
+bool Database::inTransaction() const
+{
+    return m_handle && !sqlite3_get_autocommit(m_handle);
+}
+
+void Database::execute(const QString &sql)
+{
+    Query q(m_name);
+    q.setSql(sql);
+    q.execSql();
+}
+
+TranslationCache &Database::translations()
+{
+    handle();
+    return *m_translations;
+}
+
+void Database::refreshFunctions()
+{
+    if (m_translations)
+        m_translations->refreshFunctions();
+}
+
+void Database::registerQuery(Query *q)
+{
+    if (std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
+        m_queries.push_back(q);
+}
+
+void Database::unregisterQuery(Query *q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+void Database::closeQueries()
+{
+    const std::vector<Query *> open = m_queries;
+    for (Query *q : open)
+        q->close();
+    m_queries.clear();
+}
+
+// ---- TransactionGuard ------------------------------------------------------------------------
+
+namespace {
+QAtomicInt savepointCounter;
+}
+
+TransactionGuard::TransactionGuard(Database &db) : m_db(db)
+{
+    if (db.inTransaction()) {
+        m_savepoint = QStringLiteral("fl_sp_%1").arg(savepointCounter.fetchAndAddRelaxed(1) + 1);
+        execRaw(db.handle(), QStringLiteral("SAVEPOINT %1").arg(m_savepoint).toUtf8().constData());
+    } else {
+        execRaw(db.handle(), "BEGIN");
+    }
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_done)
+        return;
+    try {
+        rollback();
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "rolling back failed:" << e.what();
+    }
+}
+
+void TransactionGuard::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (nested())
+        execRaw(m_db.handle(), QStringLiteral("RELEASE %1").arg(m_savepoint).toUtf8().constData());
+    else
+        m_db.commit();
+}
+
+void TransactionGuard::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (!m_db.inTransaction())
+        return; // the engine already ended it (e.g. after a fatal error)
+    if (nested())
+        execRaw(m_db.handle(),
+                QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(m_savepoint).toUtf8().constData());
+    else
+        m_db.rollback();
+}
+
+} // namespace fl::db

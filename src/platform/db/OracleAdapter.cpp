@@ -1,0 +1,543 @@
+#include "platform/db/OracleAdapter.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/OracleAdapterInternal.h"
+#include "platform/db/SqliteDialect.h"
+
+#include <QHash>
+
+namespace fl::db {
+
+namespace detail {
+
+int nextSignificant(const SqlTokens &toks, int from)
+{
+    for (int i = from; i < static_cast<int>(toks.size()); ++i)
+        if (!toks[i].isSpace())
+            return i;
+    return -1;
+}
+
+int prevSignificant(const SqlTokens &toks, int from)
+{
+    for (int i = from; i >= 0; --i)
+        if (!toks[i].isSpace())
+            return i;
+    return -1;
+}
+
+QString identName(const SqlToken &t)
+{
+    return t.kind == SqlToken::QuotedIdent ? t.name : t.text;
+}
+
+int chainEnd(const SqlTokens &toks, int start)
+{
+    int end = start + 1;
+    const int n = static_cast<int>(toks.size());
+    while (end + 1 < n && toks[end].is(".")
+           && (toks[end + 1].kind == SqlToken::Ident || toks[end + 1].kind == SqlToken::QuotedIdent))
+        end += 2;
+    return end;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// One piece of output text, typed enough to find the operands of "||".
+struct Piece {
+    enum Kind { Space, Open, Close, Word, Concat, Other };
+    Kind kind;
+    QString text;
+};
+
+class Rewriter {
+public:
+    Rewriter(const FunctionNames &functions, QSet<QString> &quoted) : m_functions(functions), m_quoted(quoted) {}
+
+    TranslatedStatement run(const SqlTokens &input, const QString &prefix = {})
+    {
+        const SqlTokens toks = rewriteOuterJoins(input);
+        m_pieces.clear();
+        m_bindNames.clear();
+        m_bindIndex.clear();
+        m_frames.clear();
+        m_depth = 0;
+        if (!prefix.isEmpty())
+            m_pieces.push_back({Piece::Other, prefix});
+
+        const int n = static_cast<int>(toks.size());
+        for (int i = 0; i < n; ++i) {
+            const SqlToken &t = toks[i];
+            switch (t.kind) {
+            case SqlToken::Space:
+            case SqlToken::Comment:
+                m_pieces.push_back({Piece::Space, t.text});
+                break;
+            case SqlToken::String:
+                add(Piece::Word, t.name.isEmpty() ? QStringLiteral("NULL") : t.text);
+                break;
+            case SqlToken::Number:
+                add(Piece::Word, t.text);
+                break;
+            case SqlToken::Param:
+                add(Piece::Word, bind(t.name));
+                break;
+            case SqlToken::LiteralColon:
+                add(Piece::Other, QStringLiteral(":"));
+                break;
+            case SqlToken::Assign:
+                throw DbError(QStringLiteral("':=' is only understood inside a BEGIN ... END block"));
+            case SqlToken::OuterJoin:
+                throw DbError(QStringLiteral("outer join '(+)' in a form that is not understood"));
+            case SqlToken::Op:
+                op(t);
+                break;
+            case SqlToken::Ident:
+            case SqlToken::QuotedIdent:
+                i = chain(toks, i) - 1;
+                break;
+            }
+        }
+        while (!m_frames.empty()) {
+            closeTerm();
+            m_frames.pop_back();
+        }
+        foldConcat();
+
+        TranslatedStatement st;
+        for (const Piece &p : m_pieces)
+            st.sql += p.text;
+        st.bindNames = m_bindNames;
+        return st;
+    }
+
+private:
+    struct OrderFrame {
+        int depth;
+        bool any = false;
+        bool desc = false;
+        bool nulls = false;
+    };
+
+    QString bind(const QString &name)
+    {
+        const QString key = name.toLower();
+        auto it = m_bindIndex.find(key);
+        if (it == m_bindIndex.end()) {
+            m_bindNames.push_back(key);
+            it = m_bindIndex.insert(key, static_cast<int>(m_bindNames.size()));
+        }
+        return QLatin1Char('?') + QString::number(*it);
+    }
+
+    void add(Piece::Kind kind, const QString &text)
+    {
+        m_pieces.push_back({kind, text});
+        if (!m_frames.empty() && m_frames.back().depth == m_depth)
+            m_frames.back().any = true;
+    }
+
+    void op(const SqlToken &t)
+    {
+        if (t.is("(")) {
+            add(Piece::Open, t.text);
+            ++m_depth;
+        } else if (t.is(")")) {
+            if (!m_frames.empty() && m_frames.back().depth == m_depth) {
+                closeTerm();
+                m_frames.pop_back();
+            }
+            --m_depth;
+            add(Piece::Close, t.text);
+        } else if (t.is(",")) {
+            if (!m_frames.empty() && m_frames.back().depth == m_depth)
+                closeTerm();
+            m_pieces.push_back({Piece::Other, t.text});
+        } else if (t.is("||")) {
+            m_pieces.push_back({Piece::Concat, t.text});
+        } else if (t.is(";")) {
+            throw DbError(QStringLiteral("more than one statement in one SQL text"));
+        } else {
+            add(Piece::Other, t.text);
+        }
+    }
+
+    // Ends the current ORDER BY term, giving it Oracle's NULL placement unless it names one.
+    void closeTerm()
+    {
+        OrderFrame &f = m_frames.back();
+        if (f.any && !f.nulls) {
+            int at = static_cast<int>(m_pieces.size());
+            while (at > 0 && m_pieces[at - 1].kind == Piece::Space)
+                --at;
+            m_pieces.insert(m_pieces.begin() + at,
+                            {Piece::Other, f.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")});
+        }
+        f.any = f.desc = f.nulls = false;
+    }
+
+    bool inOrderTerm() const { return !m_frames.empty() && m_frames.back().depth == m_depth; }
+
+    // Rewrites the identifier chain starting at `start`; returns the index after it.
+    int chain(const SqlTokens &toks, int start)
+    {
+        const int end = chainEnd(toks, start);
+        const int partCount = (end - start + 1) / 2;
+        QStringList parts;
+        for (int i = start; i < end; i += 2)
+            parts << identName(toks[i]);
+        const int nextIdx = nextSignificant(toks, end);
+        const SqlToken *next = nextIdx >= 0 ? &toks[nextIdx] : nullptr;
+        const bool callFollows = next && next->is("(");
+        const QString lowerFull = parts.join(QLatin1Char('.')).toLower();
+
+        for (int i = start; i < end; i += 2)
+            if (toks[i].kind == SqlToken::QuotedIdent)
+                m_quoted.insert(toks[i].name);
+
+        if (partCount == 1) {
+            word(toks, start, next);
+            return end;
+        }
+        const QString last = parts.last().toUpper();
+        if (toks[end - 1].kind == SqlToken::Ident && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
+            QStringList seq = parts.mid(0, partCount - 1);
+            for (QString &s : seq)
+                s = s.toUpper();
+            add(Piece::Word, (last == QLatin1String("NEXTVAL") ? QStringLiteral("nextval('") : QStringLiteral("currval('"))
+                                 + seq.join(QLatin1Char('.')) + QStringLiteral("')"));
+            return end;
+        }
+        if (m_functions.contains(lowerFull)) {
+            add(Piece::Word, QLatin1Char('"') + lowerFull + QLatin1Char('"') + (callFollows ? QString() : QStringLiteral("()")));
+            return end;
+        }
+        if (isKnownSchema(parts.first())) {
+            if (partCount == 2 && !callFollows) {
+                add(Piece::Word, QLatin1Char('"') + parts[0].toUpper() + QLatin1Char('.') + parts[1].toUpper() + QLatin1Char('"'));
+                return end;
+            }
+            if (partCount == 3 && !callFollows && !parts[1].startsWith(QLatin1String("PKG_"), Qt::CaseInsensitive)) {
+                add(Piece::Word, QLatin1Char('"') + parts[0].toUpper() + QLatin1Char('.') + parts[1].toUpper()
+                                     + QStringLiteral("\".") + toks[end - 1].text);
+                return end;
+            }
+            throw DbError(QStringLiteral("unknown database function or procedure %1").arg(parts.join(QLatin1Char('.'))));
+        }
+        if (callFollows)
+            throw DbError(QStringLiteral("unknown database function or procedure %1").arg(parts.join(QLatin1Char('.'))));
+        QString text;
+        for (int i = start; i < end; ++i)
+            text += toks[i].text;
+        add(Piece::Word, text);
+        return end;
+    }
+
+    // A single identifier: keywords with an Oracle meaning, or a plain name.
+    void word(const SqlTokens &toks, int i, const SqlToken *next)
+    {
+        const SqlToken &t = toks[i];
+        if (t.kind == SqlToken::QuotedIdent) {
+            add(Piece::Word, t.text);
+            return;
+        }
+        const QString up = t.text.toUpper();
+        const bool callFollows = next && next->is("(");
+        if (up == QLatin1String("SYSDATE") || up == QLatin1String("SYSTIMESTAMP")) {
+            add(Piece::Word, QStringLiteral("sysdate()"));
+        } else if (up == QLatin1String("USER") && !callFollows) {
+            add(Piece::Word, QStringLiteral("ora_user()"));
+        } else if (up == QLatin1String("MINUS")) {
+            endOrderList();
+            add(Piece::Other, QStringLiteral("EXCEPT"));
+        } else if (up == QLatin1String("ROWNUM") || up == QLatin1String("LEVEL") || up == QLatin1String("PRIOR")) {
+            throw DbError(QStringLiteral("Oracle construct %1 is not supported").arg(up));
+        } else if (up == QLatin1String("CONNECT") && next && next->isWord("BY")) {
+            throw DbError(QStringLiteral("Oracle construct CONNECT BY is not supported"));
+        } else if (up == QLatin1String("DELETE")) {
+            add(Piece::Other, t.text);
+            if (next && !next->isWord("FROM"))
+                m_pieces.push_back({Piece::Other, QStringLiteral(" FROM")});
+        } else if (up == QLatin1String("BY") && prevWordIs(QStringLiteral("ORDER"))) {
+            add(Piece::Other, t.text);
+            m_frames.push_back(OrderFrame{m_depth});
+        } else if (inOrderTerm() && (up == QLatin1String("DESC") || up == QLatin1String("ASC"))) {
+            m_frames.back().desc = up == QLatin1String("DESC");
+            add(Piece::Other, t.text);
+        } else if (inOrderTerm() && up == QLatin1String("NULLS")) {
+            m_frames.back().nulls = true;
+            add(Piece::Other, t.text);
+        } else if (up == QLatin1String("LIMIT") || up == QLatin1String("OFFSET") || up == QLatin1String("UNION")
+                   || up == QLatin1String("INTERSECT") || up == QLatin1String("EXCEPT") || up == QLatin1String("FOR")) {
+            endOrderList();
+            add(Piece::Other, t.text);
+        } else if (up == QLatin1String("CASE") || up == QLatin1String("END") || up == QLatin1String("AND")
+                   || up == QLatin1String("OR") || up == QLatin1String("NOT") || up == QLatin1String("SELECT")
+                   || up == QLatin1String("FROM") || up == QLatin1String("WHERE") || up == QLatin1String("ORDER")) {
+            add(Piece::Other, t.text);
+        } else {
+            add(Piece::Word, t.text);
+        }
+    }
+
+    void endOrderList()
+    {
+        if (inOrderTerm()) {
+            closeTerm();
+            m_frames.pop_back();
+        }
+    }
+
+    bool prevWordIs(const QString &w) const
+    {
+        for (auto it = m_pieces.rbegin(); it != m_pieces.rend(); ++it)
+            if (it->kind != Piece::Space)
+                return it->text.compare(w, Qt::CaseInsensitive) == 0;
+        return false;
+    }
+
+    int matchBackward(int close) const
+    {
+        int depth = 0;
+        for (int i = close; i >= 0; --i) {
+            if (m_pieces[i].kind == Piece::Close)
+                ++depth;
+            else if (m_pieces[i].kind == Piece::Open && --depth == 0)
+                return i;
+        }
+        throw DbError(QStringLiteral("unbalanced parentheses around '||'"));
+    }
+
+    int matchForward(int open) const
+    {
+        int depth = 0;
+        for (int i = open; i < static_cast<int>(m_pieces.size()); ++i) {
+            if (m_pieces[i].kind == Piece::Open)
+                ++depth;
+            else if (m_pieces[i].kind == Piece::Close && --depth == 0)
+                return i;
+        }
+        throw DbError(QStringLiteral("unbalanced parentheses around '||'"));
+    }
+
+    int prevPiece(int i) const
+    {
+        while (i >= 0 && m_pieces[i].kind == Piece::Space)
+            --i;
+        return i;
+    }
+
+    int nextPiece(int i) const
+    {
+        while (i < static_cast<int>(m_pieces.size()) && m_pieces[i].kind == Piece::Space)
+            ++i;
+        return i < static_cast<int>(m_pieces.size()) ? i : -1;
+    }
+
+    // Oracle's || treats NULL as empty text; SQLite's gives NULL. Each a || b becomes
+    // ora_concat(a, b), operands being primaries (names, literals, calls, parentheses).
+    void foldConcat()
+    {
+        for (;;) {
+            int k = -1;
+            for (int i = 0; i < static_cast<int>(m_pieces.size()); ++i)
+                if (m_pieces[i].kind == Piece::Concat) {
+                    k = i;
+                    break;
+                }
+            if (k < 0)
+                return;
+            int l = prevPiece(k - 1);
+            int r = nextPiece(k + 1);
+            if (l < 0 || r < 0)
+                throw DbError(QStringLiteral("'||' without an operand"));
+            int lStart = l;
+            if (m_pieces[l].kind == Piece::Close) {
+                lStart = matchBackward(l);
+                const int fn = prevPiece(lStart - 1);
+                if (fn >= 0 && m_pieces[fn].kind == Piece::Word)
+                    lStart = fn;
+            } else if (m_pieces[l].kind != Piece::Word) {
+                throw DbError(QStringLiteral("operand of '||' not understood: %1").arg(m_pieces[l].text));
+            }
+            int rEnd = r;
+            if (m_pieces[r].kind == Piece::Open) {
+                rEnd = matchForward(r);
+            } else if (m_pieces[r].kind == Piece::Word) {
+                const int after = nextPiece(r + 1);
+                if (after >= 0 && m_pieces[after].kind == Piece::Open)
+                    rEnd = matchForward(after);
+            } else {
+                throw DbError(QStringLiteral("operand of '||' not understood: %1").arg(m_pieces[r].text));
+            }
+            QString left, right;
+            for (int i = lStart; i <= l; ++i)
+                left += m_pieces[i].text;
+            for (int i = r; i <= rEnd; ++i)
+                right += m_pieces[i].text;
+            m_pieces.erase(m_pieces.begin() + lStart, m_pieces.begin() + rEnd + 1);
+            m_pieces.insert(m_pieces.begin() + lStart,
+                            {Piece::Word, QStringLiteral("ora_concat(") + left + QStringLiteral(", ") + right + QLatin1Char(')')});
+        }
+    }
+
+    const FunctionNames &m_functions;
+    QSet<QString> &m_quoted;
+    std::vector<Piece> m_pieces;
+    std::vector<QString> m_bindNames;
+    QHash<QString, int> m_bindIndex;
+    std::vector<OrderFrame> m_frames;
+    int m_depth = 0;
+};
+
+QString sqlLiteral(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+// Drops trailing blanks, comments and semicolons of a plain statement.
+SqlTokens trimStatement(SqlTokens toks)
+{
+    while (!toks.empty() && (toks.back().isSpace() || toks.back().is(";")))
+        toks.pop_back();
+    return toks;
+}
+
+// "SET ROLE r IDENTIFIED BY p": handled by the database's set_role function.
+bool translateSetRole(const SqlTokens &toks, Translation &out)
+{
+    std::vector<const SqlToken *> sig;
+    for (const SqlToken &t : toks)
+        if (!t.isSpace())
+            sig.push_back(&t);
+    if (sig.size() < 2 || !sig[0]->isWord("SET") || !sig[1]->isWord("ROLE"))
+        return false;
+    if (sig.size() != 6 || !sig[3]->isWord("IDENTIFIED") || !sig[4]->isWord("BY")
+        || (sig[2]->kind != SqlToken::Ident) || (sig[5]->kind != SqlToken::Ident && sig[5]->kind != SqlToken::QuotedIdent))
+        throw DbError(QStringLiteral("SET ROLE is understood only as SET ROLE <role> IDENTIFIED BY <password>"));
+    TranslatedStatement st;
+    st.sql = QStringLiteral("SELECT set_role(") + sqlLiteral(sig[2]->text.toUpper()) + QStringLiteral(", ")
+             + sqlLiteral(identName(*sig[5])) + QLatin1Char(')');
+    out.steps.push_back(st);
+    return true;
+}
+
+void translateBlock(const SqlTokens &toks, int beginIdx, const FunctionNames &functions, Translation &out)
+{
+    // The block ends with END [label] [;].
+    int last = prevSignificant(toks, static_cast<int>(toks.size()) - 1);
+    if (last >= 0 && toks[last].is(";"))
+        last = prevSignificant(toks, last - 1);
+    if (last >= 0 && !toks[last].isWord("END")) {
+        const int before = prevSignificant(toks, last - 1);
+        if (before >= 0 && toks[before].isWord("END") && toks[last].kind == SqlToken::Ident)
+            last = before;
+    }
+    if (last < 0 || !toks[last].isWord("END") || last <= beginIdx)
+        throw DbError(QStringLiteral("PL/SQL block without its END"));
+
+    out.isBlock = true;
+    Rewriter rw(functions, out.quotedNames);
+    std::vector<SqlTokens> statements(1);
+    int depth = 0;
+    for (int i = beginIdx + 1; i < last; ++i) {
+        const SqlToken &t = toks[i];
+        if (t.is("("))
+            ++depth;
+        else if (t.is(")"))
+            --depth;
+        if (t.is(";") && depth == 0)
+            statements.emplace_back();
+        else
+            statements.back().push_back(t);
+    }
+    bool committed = false;
+    for (const SqlTokens &stmt : statements) {
+        const int first = nextSignificant(stmt, 0);
+        if (first < 0)
+            continue;
+        if (committed)
+            throw DbError(QStringLiteral("statements after COMMIT inside a block are not supported"));
+        const SqlToken &t0 = stmt[first];
+        const QString up = t0.text.toUpper();
+        if (t0.isWord("COMMIT")) {
+            committed = true;
+            out.commitInBlock = true;
+            continue;
+        }
+        if (t0.isWord("NULL"))
+            continue;
+        if (t0.kind == SqlToken::Param) {
+            const int assign = nextSignificant(stmt, first + 1);
+            if (assign < 0 || stmt[assign].kind != SqlToken::Assign)
+                throw DbError(QStringLiteral("PL/SQL statement not understood: %1").arg(t0.text));
+            SqlTokens expr(stmt.begin() + assign + 1, stmt.end());
+            TranslatedStatement st = rw.run(expr, QStringLiteral("SELECT "));
+            st.assignTo = t0.name.toLower();
+            out.steps.push_back(st);
+            continue;
+        }
+        if (t0.kind != SqlToken::Ident)
+            throw DbError(QStringLiteral("PL/SQL statement not understood: %1").arg(t0.text));
+        if (up == QLatin1String("SELECT") || up == QLatin1String("WITH")) {
+            for (const SqlToken &t : stmt)
+                if (t.isWord("INTO"))
+                    throw DbError(QStringLiteral("SELECT INTO inside a block is not supported"));
+        }
+        if (up == QLatin1String("SELECT") || up == QLatin1String("INSERT") || up == QLatin1String("UPDATE")
+            || up == QLatin1String("DELETE") || up == QLatin1String("WITH")) {
+            out.steps.push_back(rw.run(SqlTokens(stmt.begin() + first, stmt.end())));
+            continue;
+        }
+        static const QStringList unsupported = {
+            QStringLiteral("IF"), QStringLiteral("LOOP"), QStringLiteral("FOR"), QStringLiteral("WHILE"),
+            QStringLiteral("DECLARE"), QStringLiteral("EXCEPTION"), QStringLiteral("RAISE"), QStringLiteral("RETURN"),
+            QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("EXECUTE"), QStringLiteral("BEGIN"),
+            QStringLiteral("MERGE"), QStringLiteral("GOTO"), QStringLiteral("CASE")};
+        if (unsupported.contains(up))
+            throw DbError(QStringLiteral("PL/SQL statement %1 is not supported").arg(up));
+        // A procedure call: name [ ( args ) ].
+        const int end = chainEnd(stmt, first);
+        QStringList parts;
+        for (int i = first; i < end; i += 2)
+            parts << identName(stmt[i]);
+        const QString name = parts.join(QLatin1Char('.')).toLower();
+        if (!functions.contains(name))
+            throw DbError(QStringLiteral("unknown database procedure %1").arg(parts.join(QLatin1Char('.'))));
+        const int after = nextSignificant(stmt, end);
+        if (after >= 0 && !stmt[after].is("("))
+            throw DbError(QStringLiteral("PL/SQL statement not understood after %1").arg(parts.join(QLatin1Char('.'))));
+        out.steps.push_back(rw.run(SqlTokens(stmt.begin() + first, stmt.end()), QStringLiteral("SELECT ")));
+    }
+}
+
+} // namespace
+
+Translation translateOracle(const QString &sql, const FunctionNames &functions)
+{
+    const SqlTokens toks = tokenizeSql(sql);
+    Translation out;
+    const int first = nextSignificant(toks, 0);
+    if (first < 0)
+        throw DbError(QStringLiteral("empty SQL text"));
+    if (toks[first].isWord("DECLARE"))
+        throw DbError(QStringLiteral("PL/SQL DECLARE blocks are not supported"));
+    if (toks[first].isWord("BEGIN")) {
+        translateBlock(toks, first, functions, out);
+        return out;
+    }
+    const SqlTokens stmt = trimStatement(toks);
+    if (translateSetRole(stmt, out))
+        return out;
+    Rewriter rw(functions, out.quotedNames);
+    out.steps.push_back(rw.run(stmt));
+    return out;
+}
+
+} // namespace fl::db

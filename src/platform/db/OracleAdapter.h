@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/db/SqlTokenizer.h"
+
+#include <QSet>
+#include <QString>
+#include <vector>
+
+namespace fl::db {
+
+// One SQLite statement produced from the library's Oracle SQL.
+struct TranslatedStatement {
+    QString sql;                    // SQLite text; parameters are ?1..?n
+    std::vector<QString> bindNames; // bindNames[i] is the (lower-case) parameter of ?(i+1)
+    QString assignTo;               // block step ":x := expr": the parameter receiving the value
+};
+
+struct Translation {
+    bool isBlock = false;                  // a PL/SQL block: steps run as one unit
+    bool commitInBlock = false;            // the block ends with COMMIT
+    std::vector<TranslatedStatement> steps; // exactly one for a plain statement
+    QSet<QString> quotedNames;             // names written in double quotes (kept as written)
+};
+
+// Names of the functions registered on a connection, lower case ("tarvo.pkg_tarvo.get_empresa").
+using FunctionNames = QSet<QString>;
+
+// Translates one Oracle SQL statement or PL/SQL block into SQLite statements:
+//  - schema-qualified names of the nine schemas -> "SCHEMA.NAME";
+//  - dotted names registered as functions -> "pkg.name"(...) (parentheses added when absent);
+//  - x.NEXTVAL / x.CURRVAL -> nextval('X') / currval('X'); SYSDATE, USER; MINUS -> EXCEPT;
+//  - DELETE table WHERE -> DELETE FROM table WHERE; '' -> NULL; a || b -> ora_concat(a, b);
+//  - ORDER BY terms get Oracle's NULL placement (last ascending, first descending);
+//  - simple "(+)" outer joins -> LEFT JOIN;
+//  - ":name" -> ?n, "::" -> ":"; SET ROLE r IDENTIFIED BY p -> set_role('r', 'p');
+//  - BEGIN ... END; blocks -> one step per call, DML, ":x := expr" or COMMIT.
+// Anything it does not understand raises DbError naming the construct.
+Translation translateOracle(const QString &sql, const FunctionNames &functions);
+
+} // namespace fl::db

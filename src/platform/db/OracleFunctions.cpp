@@ -1,0 +1,578 @@
+#include "platform/db/OracleFunctions.h"
+
+#include "platform/db/OracleDate.h"
+#include "platform/db/OracleFormat.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace fl::db::functions {
+
+namespace {
+
+bool isNull(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+bool isNumber(sqlite3_value *v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// Text of a value as Oracle converts it implicitly (numbers without trailing zeros).
+QString text(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return oracleNumberText(sqlite3_value_double(v));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    }
+}
+
+// Number of a value; text must be a valid number ("ORA-01722" otherwise).
+bool number(sqlite3_context *ctx, sqlite3_value *v, double *out)
+{
+    if (isNumber(v)) {
+        *out = sqlite3_value_double(v);
+        return true;
+    }
+    const auto parsed = parseOracleNumber(text(v));
+    if (!parsed) {
+        oraError(ctx, 1722, QStringLiteral("invalid number"));
+        return false;
+    }
+    *out = *parsed;
+    return true;
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx); // Oracle: the empty string is NULL
+        return;
+    }
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context *ctx, double v)
+{
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i]))
+            return true;
+    return false;
+}
+
+void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+void fnNvl2(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+bool decodeMatches(sqlite3_value *a, sqlite3_value *b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    if (isNumber(a)) {
+        const auto other = isNumber(b) ? std::optional<double>(sqlite3_value_double(b)) : parseOracleNumber(text(b));
+        return other && *other == sqlite3_value_double(a);
+    }
+    return text(a) == text(b);
+}
+
+void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3) {
+        oraError(ctx, 938, QStringLiteral("not enough arguments for function DECODE"));
+        return;
+    }
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (decodeMatches(argv[0], argv[i])) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (i < argc)
+        sqlite3_result_value(ctx, argv[i]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        double d = 0;
+        if (!number(ctx, argv[0], &d))
+            return;
+        const auto t = truncOracleDate(fromOracleDate(d), text(argv[1]));
+        if (!t) {
+            oraError(ctx, 1898, QStringLiteral("too many precision specifiers"));
+            return;
+        }
+        sqlite3_result_double(ctx, toOracleDate(*t));
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && (argc == 1 || sqlite3_value_int(argv[1]) >= 0)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double v = 0;
+    if (!number(ctx, argv[0], &v))
+        return;
+    const double r = oracleTrunc(v, argc > 1 ? sqlite3_value_int(argv[1]) : 0);
+    sqlite3_result_double(ctx, r);
+}
+
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        oraError(ctx, 1898, QStringLiteral("ROUND with a date format is not supported"));
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && (argc == 1 || sqlite3_value_int(argv[1]) >= 0)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double v = 0;
+    if (!number(ctx, argv[0], &v))
+        return;
+    sqlite3_result_double(ctx, oracleRound(v, argc > 1 ? sqlite3_value_int(argv[1]) : 0));
+}
+
+bool isNumberModel(const QString &format)
+{
+    const QString f = format.toUpper();
+    bool digit = false;
+    for (QChar c : f) {
+        if (c == QLatin1Char('9') || c == QLatin1Char('0'))
+            digit = true;
+        else if (!QStringLiteral("DGFMSI$.,").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc == 1 || isNull(argv[1])) {
+        resultText(ctx, text(argv[0]));
+        return;
+    }
+    const QString format = text(argv[1]);
+    double v = 0;
+    if (!number(ctx, argv[0], &v))
+        return;
+    std::optional<QString> out;
+    if (isNumberModel(format))
+        out = formatOracleNumber(v, format, argc > 2 ? text(argv[2]) : QString());
+    else
+        out = formatOracleDate(fromOracleDate(v), format);
+    if (!out) {
+        oraError(ctx, 1821, QStringLiteral("date format not recognized"));
+        return;
+    }
+    resultText(ctx, *out);
+}
+
+void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumber(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QString t = text(argv[0]);
+    std::optional<QDateTime> d;
+    if (argc > 1 && !isNull(argv[1])) {
+        d = parseOracleDate(t, text(argv[1]));
+    } else {
+        d = parseOracleDate(t, QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
+        if (!d)
+            d = parseOracleDate(t, QStringLiteral("DD/MM/YYYY"));
+    }
+    if (!d) {
+        oraError(ctx, 1861, QStringLiteral("literal does not match format string"));
+        return;
+    }
+    sqlite3_result_double(ctx, toOracleDate(*d));
+}
+
+void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumber(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto v = parseOracleNumber(text(argv[0]), argc > 1 ? text(argv[1]) : QString(), argc > 2 ? text(argv[2]) : QString());
+    if (!v) {
+        oraError(ctx, 1722, QStringLiteral("invalid number"));
+        return;
+    }
+    resultNumber(ctx, *v);
+}
+
+void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]);
+    const int n = static_cast<int>(sqlite3_value_double(argv[1]));
+    const QString filler = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
+    if (n <= 0 || filler.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (s.size() >= n) {
+        resultText(ctx, s.left(n));
+        return;
+    }
+    QString fill;
+    while (fill.size() < n - s.size())
+        fill += filler;
+    fill.truncate(n - s.size());
+    resultText(ctx, left ? fill + s : s + fill);
+}
+
+void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) { pad(ctx, argc, argv, true); }
+void fnRpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) { pad(ctx, argc, argv, false); }
+
+void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]);
+    const QString sub = text(argv[1]);
+    const int pos = argc > 2 ? sqlite3_value_int(argv[2]) : 1;
+    const int occ = argc > 3 ? sqlite3_value_int(argv[3]) : 1;
+    if (occ <= 0) {
+        oraError(ctx, 1428, QStringLiteral("argument '%1' is out of range").arg(occ));
+        return;
+    }
+    if (pos == 0 || sub.isEmpty()) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    int found = -1;
+    if (pos > 0) {
+        int from = pos - 1;
+        for (int k = 0; k < occ; ++k) {
+            found = s.indexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found + 1;
+        }
+    } else {
+        int from = static_cast<int>(s.size()) + pos;
+        for (int k = 0; k < occ; ++k) {
+            if (from < 0) {
+                found = -1;
+                break;
+            }
+            found = s.lastIndexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found - 1;
+        }
+    }
+    sqlite3_result_int(ctx, found + 1);
+}
+
+void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]);
+    const int len = static_cast<int>(s.size());
+    int pos = static_cast<int>(sqlite3_value_double(argv[1]));
+    if (pos == 0)
+        pos = 1;
+    if (pos < 0)
+        pos = len + pos + 1;
+    if (pos < 1 || pos > len) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc > 2) {
+        const double count = sqlite3_value_double(argv[2]);
+        if (count < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultText(ctx, s.mid(pos - 1, static_cast<int>(count)));
+        return;
+    }
+    resultText(ctx, s.mid(pos - 1));
+}
+
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int best = 0;
+    if (isNumber(argv[0])) {
+        double bestV = sqlite3_value_double(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            double v = 0;
+            if (!number(ctx, argv[i], &v))
+                return;
+            if (greatest ? v > bestV : v < bestV) {
+                bestV = v;
+                best = i;
+            }
+        }
+    } else {
+        QString bestT = text(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const QString t = text(argv[i]);
+            if (greatest ? t > bestT : t < bestT) {
+                bestT = t;
+                best = i;
+            }
+        }
+    }
+    sqlite3_result_value(ctx, argv[best]);
+}
+
+void fnGreatest(sqlite3_context *ctx, int argc, sqlite3_value **argv) { extreme(ctx, argc, argv, true); }
+void fnLeast(sqlite3_context *ctx, int argc, sqlite3_value **argv) { extreme(ctx, argc, argv, false); }
+
+void fnAddMonths(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double d = 0;
+    if (!number(ctx, argv[0], &d))
+        return;
+    const QDateTime dt = fromOracleDate(d);
+    const int months = static_cast<int>(std::trunc(sqlite3_value_double(argv[1])));
+    QDate target = dt.date().addMonths(months);
+    if (dt.date().day() == dt.date().daysInMonth())
+        target = QDate(target.year(), target.month(), target.daysInMonth());
+    sqlite3_result_double(ctx, toOracleDate(QDateTime(target, dt.time())));
+}
+
+void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double d = 0;
+    if (!number(ctx, argv[0], &d))
+        return;
+    const QDateTime dt = fromOracleDate(d);
+    const QDate last(dt.date().year(), dt.date().month(), dt.date().daysInMonth());
+    sqlite3_result_double(ctx, toOracleDate(QDateTime(last, dt.time())));
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, text(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, text(argv[0]).toLower());
+}
+
+void trimSides(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left, bool right)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]);
+    const QString set = argc > 1 ? text(argv[1]) : QStringLiteral(" ");
+    int a = 0, b = static_cast<int>(s.size());
+    if (left)
+        while (a < b && set.contains(s[a]))
+            ++a;
+    if (right)
+        while (b > a && set.contains(s[b - 1]))
+            --b;
+    resultText(ctx, s.mid(a, b - a));
+}
+
+void fnTrim(sqlite3_context *ctx, int argc, sqlite3_value **argv) { trimSides(ctx, argc, argv, true, true); }
+void fnLtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv) { trimSides(ctx, argc, argv, true, false); }
+void fnRtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv) { trimSides(ctx, argc, argv, false, true); }
+
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = text(argv[0]);
+    if (!isNull(argv[1]))
+        s.replace(text(argv[1]), argc > 2 ? text(argv[2]) : QString());
+    resultText(ctx, s);
+}
+
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QString s;
+    for (int i = 0; i < argc; ++i)
+        s += text(argv[i]);
+    resultText(ctx, s);
+}
+
+void fnMod(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        sqlite3_result_int64(ctx, b == 0 ? a : a % b);
+        return;
+    }
+    double a = 0, b = 0;
+    if (!number(ctx, argv[0], &a) || !number(ctx, argv[1], &b))
+        return;
+    resultNumber(ctx, b == 0 ? a : std::fmod(a, b));
+}
+
+void fnFloor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double v = 0;
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else if (number(ctx, argv[0], &v))
+        resultNumber(ctx, std::floor(v));
+}
+
+void fnCeil(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double v = 0;
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else if (number(ctx, argv[0], &v))
+        resultNumber(ctx, std::ceil(v));
+}
+
+void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double v = 0;
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else if (number(ctx, argv[0], &v))
+        sqlite3_result_int(ctx, v > 0 ? 1 : (v < 0 ? -1 : 0));
+}
+
+void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, QString(QChar(static_cast<char16_t>(sqlite3_value_int(argv[0]) & 0xFFFF))));
+}
+
+void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_double(ctx, toOracleDate(ServerClock::now()));
+}
+
+struct Registration {
+    const char *name;
+    int argc;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    bool deterministic;
+};
+
+const Registration kFunctions[] = {
+    {"nvl", 2, fnNvl, true},           {"nvl2", 3, fnNvl2, true},        {"decode", -1, fnDecode, true},
+    {"trunc", 1, fnTrunc, true},       {"trunc", 2, fnTrunc, true},      {"round", 1, fnRound, true},
+    {"round", 2, fnRound, true},       {"to_char", 1, fnToChar, true},   {"to_char", 2, fnToChar, true},
+    {"to_char", 3, fnToChar, true},    {"to_date", 1, fnToDate, true},   {"to_date", 2, fnToDate, true},
+    {"to_number", 1, fnToNumber, true}, {"to_number", 2, fnToNumber, true}, {"to_number", 3, fnToNumber, true},
+    {"lpad", 2, fnLpad, true},         {"lpad", 3, fnLpad, true},        {"rpad", 2, fnRpad, true},
+    {"rpad", 3, fnRpad, true},         {"instr", 2, fnInstr, true},      {"instr", 3, fnInstr, true},
+    {"instr", 4, fnInstr, true},       {"substr", 2, fnSubstr, true},    {"substr", 3, fnSubstr, true},
+    {"greatest", -1, fnGreatest, true}, {"least", -1, fnLeast, true},    {"add_months", 2, fnAddMonths, true},
+    {"last_day", 1, fnLastDay, true},  {"upper", 1, fnUpper, true},      {"lower", 1, fnLower, true},
+    {"trim", 1, fnTrim, true},         {"ltrim", 1, fnLtrim, true},      {"ltrim", 2, fnLtrim, true},
+    {"rtrim", 1, fnRtrim, true},       {"rtrim", 2, fnRtrim, true},      {"replace", 2, fnReplace, true},
+    {"replace", 3, fnReplace, true},   {"ora_concat", -1, fnConcat, true}, {"mod", 2, fnMod, true},
+    {"floor", 1, fnFloor, true},       {"ceil", 1, fnCeil, true},        {"sign", 1, fnSign, true},
+    {"chr", 1, fnChr, true},           {"sysdate", 0, fnSysdate, false},
+};
+
+} // namespace
+
+void oraError(sqlite3_context *ctx, int code, const QString &message)
+{
+    const QByteArray text = QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(message).toUtf8();
+    sqlite3_result_error(ctx, text.constData(), static_cast<int>(text.size()));
+}
+
+int registerScalarFunctions(sqlite3 *db)
+{
+    for (const Registration &r : kFunctions) {
+        const int flags = SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int rc = sqlite3_create_function_v2(db, r.name, r.argc, flags, nullptr, r.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace fl::db::functions
