@@ -217,7 +217,9 @@ private:
             return end;
         }
         if (isKnownSchema(parts.first())) {
-            if (partCount == 2 && !callFollows) {
+            const int prevIdx = prevSignificant(toks, start - 1);
+            const bool tableContext = prevIdx >= 0 && toks[prevIdx].isWord("INTO");
+            if (partCount == 2 && (!callFollows || tableContext)) {
                 add(Piece::Word, QLatin1Char('"') + parts[0].toUpper() + QLatin1Char('.') + parts[1].toUpper() + QLatin1Char('"'));
                 return end;
             }

@@ -327,7 +327,7 @@ std::optional<QString> formatOracleNumber(double value, const QString &format, c
         if (c == QLatin1Char('9') || c == QLatin1Char('0'))
             ++positions;
     if (intDigits.size() > positions)
-        return QString(model.size() + 2, QLatin1Char('#'));
+        return QString(model.size() + 1, QLatin1Char('#'));
     if (intDigits.isEmpty() && decPos < 0 && positions > 0)
         intDigits = QStringLiteral("0");
 
