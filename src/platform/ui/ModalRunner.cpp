@@ -1,0 +1,123 @@
+#include "platform/ui/ModalRunner.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcModal, "floorline.ui.modal", QtWarningMsg)
+
+namespace fl::ui {
+
+namespace {
+
+ModalResponder *g_responder = nullptr;
+int g_depth = 0;
+
+bool cannotAnswerInteractively()
+{
+    if (qEnvironmentVariableIsSet("FLOORLINE_MODAL_FAILFAST"))
+        return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// Calls the responder for one dialog while it is shown, again and again until it closes.
+class ResponderDriver : public QObject {
+public:
+    ResponderDriver(QDialog *dialog, ModalResponder *responder)
+        : m_dialog(dialog), m_responder(responder)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &ResponderDriver::tick);
+        connect(dialog, &QDialog::finished, &m_timer, &QTimer::stop);
+        m_timer.start();
+    }
+
+private:
+    void tick()
+    {
+        if (!m_dialog || !m_dialog->isVisible())
+            return;
+        try {
+            m_responder->respond(m_dialog);
+        } catch (const std::exception &e) {
+            qCCritical(lcModal, "responder failed on %s: %s", qPrintable(describeWindow(m_dialog)), e.what());
+            if (m_dialog)
+                m_dialog->reject();
+        } catch (...) {
+            if (m_dialog)
+                m_dialog->reject();
+        }
+        if (m_dialog && m_dialog->isVisible()) {
+            // Still open: ask again once the events the answer caused have run.
+            m_timer.setInterval(5);
+            m_timer.start();
+        }
+    }
+
+    QPointer<QDialog> m_dialog;
+    ModalResponder *m_responder;
+    QTimer m_timer;
+};
+
+} // namespace
+
+ModalResponder *setModalResponder(ModalResponder *responder)
+{
+    ModalResponder *previous = g_responder;
+    g_responder = responder;
+    return previous;
+}
+
+ModalResponder *modalResponder()
+{
+    return g_responder;
+}
+
+int modalDepth()
+{
+    return g_depth;
+}
+
+QString describeWindow(const QWidget *window)
+{
+    if (!window)
+        return QStringLiteral("(none)");
+    QString name = window->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(window->metaObject()->className());
+    if (!window->windowTitle().isEmpty())
+        name += QStringLiteral(" \"") + window->windowTitle() + QLatin1Char('"');
+    return name;
+}
+
+int runModal(QDialog *dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    ModalResponder *responder = g_responder;
+    if (!responder && cannotAnswerInteractively()) {
+        std::fprintf(stderr,
+                     "floorline: modal window %s was shown with no responder installed; "
+                     "nobody can answer it here, stopping instead of waiting forever.\n",
+                     qPrintable(describeWindow(dialog)));
+        std::fflush(stderr);
+        std::abort();
+    }
+    ++g_depth;
+    struct DepthGuard {
+        ~DepthGuard() { --g_depth; }
+    } depthGuard;
+    if (responder) {
+        ResponderDriver driver(dialog, responder);
+        return dialog->exec();
+    }
+    return dialog->exec();
+}
+
+} // namespace fl::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace fl::ui {
+
+// Answers modal windows when nobody sits at the screen (tests, scripted demos). The runner calls
+// respond() with the live window once it is shown. The responder answers by pressing a button
+// (which closes the window) or returns leaving the window open; then it is called again for the
+// same window after pending events ran, until the window closes. It may run further modal
+// windows itself (pressing a button that opens one); those are answered the same way.
+class ModalResponder {
+public:
+    virtual ~ModalResponder() = default;
+    virtual void respond(QWidget *window) = 0;
+};
+
+// Installs the responder (nullptr removes it) and returns the previous one.
+ModalResponder *setModalResponder(ModalResponder *responder);
+ModalResponder *modalResponder();
+
+// Shows every modal window of the library: message boxes, questions, input boxes, dialogs.
+// Returns the dialog's result code. With a responder installed the responder answers it. On a
+// platform without a screen (offscreen, minimal) or with FLOORLINE_MODAL_FAILFAST set, a modal
+// window shown with no responder cannot be answered: the runner prints which window it was and
+// aborts the process instead of waiting forever.
+int runModal(QDialog *dialog);
+
+// Depth of modal windows currently shown through the runner.
+int modalDepth();
+
+// A readable name for a window in messages: objectName, else class name, plus its title.
+QString describeWindow(const QWidget *window);
+
+} // namespace fl::ui

@@ -1,0 +1,65 @@
+#include "platform/ui/Printing.h"
+
+#include "platform/core/Settings.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/report/ReportLayout.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+
+namespace fl::ui {
+
+namespace {
+
+void printTo(QPrinter &printer, const fl::report::Report &report)
+{
+    printer.setFullPage(true);
+    printer.setDocName(report.name);
+    fl::report::renderReport(report, fl::report::layoutReport(report), printer);
+}
+
+QString pdfFileName(const fl::report::Report &report)
+{
+    QString base = report.name;
+    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+    if (base.isEmpty())
+        base = QStringLiteral("relatorio");
+    return base + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmsszzz"))
+        + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+bool printReportWithDialog(QWidget *parent, const fl::report::Report &report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (runModal(&dialog) != QDialog::Accepted)
+        return false;
+    printTo(printer, report);
+    return true;
+}
+
+QString printReportDirect(const fl::report::Report &report)
+{
+    const QString folder = fl::core::setting(QStringLiteral("printing/pdf_folder")).toString();
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(pdfFileName(report));
+        fl::report::exportPdf(report, path);
+        return path;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull())
+        throw UserError(QStringLiteral("Nenhuma impressora instalada."));
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    printTo(printer, report);
+    return printer.printerName();
+}
+
+} // namespace fl::ui

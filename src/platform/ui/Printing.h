@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/ui/report/Report.h"
+
+class QWidget;
+
+namespace fl::ui {
+
+// Prints a report after the print dialog (shown through the modal runner); false when the
+// operator cancelled. Throws when printing fails.
+bool printReportWithDialog(QWidget *parent, const fl::report::Report &report);
+
+// Prints a report straight to the default printer, without a dialog. When the setting
+// "printing/pdf_folder" names a folder, the pages go to a PDF file there instead (demo
+// workstations without printers, tests); the file's path is returned. Throws UserError
+// "Nenhuma impressora instalada." when there is neither.
+QString printReportDirect(const fl::report::Report &report);
+
+} // namespace fl::ui
