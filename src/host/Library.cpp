@@ -1,0 +1,199 @@
+#include "host/Library.h"
+
+#include "common/routines/Rotinas.h"
+#include "host/DataModule_Library.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/ModalRunner.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHost, "floorline.host", QtWarningMsg)
+
+using fl::db::Query;
+
+namespace fl::host {
+
+namespace {
+
+Library *g_library = nullptr;
+
+PalletScreenFactory &palletFactory()
+{
+    static PalletScreenFactory f;
+    return f;
+}
+
+std::vector<std::function<void()>> &shutdownHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+// argc/argv for a QApplication the library creates itself; they must outlive it.
+int g_argc = 1;
+char g_arg0[] = "floorline";
+char *g_argv[] = {g_arg0, nullptr};
+
+} // namespace
+
+void setPalletScreenFactory(PalletScreenFactory factory)
+{
+    palletFactory() = std::move(factory);
+}
+
+bool hasPalletScreenFactory()
+{
+    return static_cast<bool>(palletFactory());
+}
+
+void addShutdownHook(std::function<void()> hook)
+{
+    shutdownHooks().push_back(std::move(hook));
+}
+
+Library &Library::load()
+{
+    if (!g_library)
+        g_library = new Library;
+    return *g_library;
+}
+
+Library *Library::instance()
+{
+    return g_library;
+}
+
+Library::Library()
+{
+    if (!QCoreApplication::instance())
+        m_ownApplication = std::make_unique<QApplication>(g_argc, g_argv);
+    auto dm = std::make_unique<TDataModule_Library>();
+    m_dataModule = dm.get();
+    m_shared.push_back(std::move(dm));
+}
+
+Library::~Library() = default;
+
+void Library::unload()
+{
+    Library *lib = g_library;
+    if (!lib)
+        return;
+    // Screens first: nothing may use the shared objects once they are freed.
+    for (const QPointer<QWidget> &screen : lib->m_openScreens)
+        if (screen)
+            delete screen.data();
+    lib->m_openScreens.clear();
+    auto hooks = std::move(shutdownHooks());
+    shutdownHooks().clear();
+    for (auto &hook : hooks) {
+        try {
+            hook();
+        } catch (const std::exception &e) {
+            qCWarning(lcHost) << "stopping background work failed:" << e.what();
+        }
+    }
+    fl::ui::setExceptionHandler({});
+    // Free in creation order, clearing each reference before its object goes.
+    for (auto &object : lib->m_shared) {
+        if (object.get() == lib->m_dataModule)
+            lib->m_dataModule = nullptr;
+        object.reset();
+    }
+    lib->m_shared.clear();
+    g_library = nullptr;
+    std::unique_ptr<QApplication> app = std::move(lib->m_ownApplication);
+    delete lib;
+    app.reset();
+}
+
+QStringList Library::sharedObjectNames() const
+{
+    QStringList names;
+    for (const auto &o : m_shared)
+        names << o->objectName();
+    return names;
+}
+
+QStringList ParametrosSessaoBDE()
+{
+    fl::db::Database *db = fl::db::Database::find(QStringLiteral("data_base"));
+    if (!db)
+        throw fl::db::DbError(QStringLiteral("unknown database name 'data_base'"));
+    // Reading and consuming happen in one transaction, and only the rows read are deleted, so a
+    // second host starting at the same time keeps the rows it wrote after this read.
+    fl::db::TransactionGuard transaction(*db);
+    Query q(QStringLiteral("data_base"));
+    q.setSql(QStringLiteral("select s.rowid fl_rowid, s.* from tarvo.tarvo_session s where name like '*BDE*%' order by n_value"));
+    q.open();
+    QStringList lines;
+    std::vector<qint64> rowIds;
+    for (; !q.eof(); q.next()) {
+        QString name = q.field(QStringLiteral("NAME")).asString();
+        name.remove(QStringLiteral("*BDE*"));
+        lines << name + QLatin1Char('=') + q.field(QStringLiteral("C_VALUE")).asString();
+        rowIds.push_back(q.field(QStringLiteral("FL_ROWID")).asInteger());
+    }
+    q.setSql(QStringLiteral("delete tarvo.tarvo_session where rowid = :fl_rowid"));
+    for (qint64 id : rowIds) {
+        q.param(QStringLiteral("fl_rowid")).setInteger(id);
+        q.execSql();
+    }
+    transaction.commit();
+    return lines;
+}
+
+int languageFromParam(const QString &value)
+{
+    bool ok = false;
+    const int language = value.trimmed().toInt(&ok);
+    return ok ? language : 1;
+}
+
+bool clocksTooFarApart(const QDateTime &server, const QDateTime &workstation)
+{
+    constexpr qint64 limitMs = 3LL * 3600 * 1000; // 0.125 day
+    const qint64 diff = workstation.msecsTo(server);
+    return diff > limitMs || diff < -limitMs;
+}
+
+void Library::dbSync(void *connectionHandle)
+{
+    TDataModule_Library &dm = dataModule();
+    fl::ui::setExceptionHandler({}); // the error window's handler once it exists; plain messages until then
+    dm.Database1.close();
+    dm.Database1.attach(static_cast<sqlite3 *>(connectionHandle));
+    const QStringList params = ParametrosSessaoBDE();
+    dm.Database1.detach();
+    dm.Database1.setParams(params);
+    dm.Database1.attach(static_cast<sqlite3 *>(connectionHandle));
+    dm.siLangDispatcher_Main.setActiveLanguage(languageFromParam(dm.Database1.param(QStringLiteral("LANGUAGE"))));
+}
+
+void Library::openPalletScreen(bool modal)
+{
+    if (!palletFactory())
+        throw fl::ui::UserError(QStringLiteral("A tela de pallets não faz parte desta versão da biblioteca."));
+    std::unique_ptr<QDialog> screen = palletFactory()();
+    const QDateTime server = DataHoraServidor();
+    const QDateTime workstation = QDateTime::currentDateTime();
+    if (!modal) {
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        m_openScreens.emplace_back(screen.get());
+        screen.release()->show();
+        return;
+    }
+    if (clocksTooFarApart(server, workstation)) {
+        fl::ui::showMessage(nullptr, QString(), QString::fromUtf8(kClockWarning), QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    m_openScreens.emplace_back(screen.get());
+    fl::ui::runModal(screen.get());
+}
+
+} // namespace fl::host

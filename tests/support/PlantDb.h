@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct sqlite3;
+
+// A fresh in-memory plant database (schema and host packages from hostdb) with the library's
+// database "Data_Base" attached to it, as a host would hand it over.
+class PlantDbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Raw SQLite SQL on the host connection (set-up and checks).
+    void exec(const QString &sql);
+    // First column of the first row of a raw SQLite query; invalid QVariant for no row / NULL.
+    QVariant scalar(const QString &sql);
+
+    sqlite3 *m_host = nullptr;
+    std::unique_ptr<fl::db::Database> m_db;
+};
