@@ -1,28 +1,38 @@
-// The library's only exported symbols: the three entry points the host calls, and the load
-// routine that runs when the host loads the library. No exception ever leaves them: a failure
+// The library's only exported symbols: the three entry points the host calls. The shared
+// objects are created by the first of them (before it does its own work), not by an ELF
+// constructor: at dlopen time the library's own static objects may not be initialised yet. No exception ever leaves them: a failure
 // is handed to the library's exception handler (the error window once DBSync installed it).
 
 #include "host/Library.h"
 #include "platform/ui/Guard.h"
 
+#include <QLoggingCategory>
+#include <functional>
+
 #define FLOORLINE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcExports, "floorline.host", QtWarningMsg)
+
+// Runs an entry point: a failure is logged for the host's integrators and shown through the
+// library's exception handler; nothing crosses the C boundary.
 template <class F>
-void entryPoint(F &&f) noexcept
+void entryPoint(const char *name, F &&f) noexcept
 {
     try {
-        fl::ui::guard(nullptr, std::forward<F>(f));
+        try {
+            std::invoke(std::forward<F>(f));
+        } catch (const fl::ui::SilentAbort &) {
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            qCWarning(lcExports, "%s failed: %s", name, qUtf8Printable(fl::ui::errorMessage(error)));
+            fl::ui::handleException(nullptr, error);
+        }
     } catch (...) {
-        // guard() does not throw; this only keeps the C boundary sealed.
     }
 }
 
-__attribute__((constructor)) void floorlineLoad()
-{
-    entryPoint([] { fl::host::Library::load(); });
-}
 
 } // namespace
 
@@ -30,18 +40,18 @@ __attribute__((constructor)) void floorlineLoad()
 // (for the embedded backend a sqlite3*), with the host's session parameters and language.
 FLOORLINE_EXPORT void DBSync(void *, void *databaseHandle, void *)
 {
-    entryPoint([databaseHandle] { fl::host::Library::load().dbSync(databaseHandle); });
+    entryPoint("DBSync", [databaseHandle] { fl::host::Library::load().dbSync(databaseHandle); });
 }
 
 // Ex_F_Pallet(ignored, modal): opens the pallet maintenance screen, modally (returns when it is
 // closed) or modeless (returns at once).
 FLOORLINE_EXPORT void Ex_F_Pallet(void *, bool modal)
 {
-    entryPoint([modal] { fl::host::Library::load().openPalletScreen(modal); });
+    entryPoint("Ex_F_Pallet", [modal] { fl::host::Library::load().openPalletScreen(modal); });
 }
 
 // LibExit(): frees the shared objects; the host calls it before unloading the library.
 FLOORLINE_EXPORT void LibExit()
 {
-    entryPoint([] { fl::host::Library::unload(); });
+    entryPoint("LibExit", [] { fl::host::Library::unload(); });
 }

@@ -119,6 +119,7 @@ void Database::detach()
         return;
     closeQueries();
     m_translations.reset();
+    uninstallDialect(m_handle);
     m_handle = nullptr;
     m_attached = false;
 }

@@ -575,4 +575,10 @@ int registerScalarFunctions(sqlite3 *db)
     return SQLITE_OK;
 }
 
+void unregisterScalarFunctions(sqlite3 *db)
+{
+    for (const Registration &r : kFunctions)
+        sqlite3_create_function_v2(db, r.name, r.argc, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 } // namespace fl::db::functions

@@ -15,6 +15,9 @@ namespace {
 struct SessionState {
     QString user = QStringLiteral("TARVO");
     QHash<QString, qint64> currval;
+    int installs = 0;
+    int dqsDml = 1;
+    int dqsDdl = 1;
 };
 
 QMutex statesMutex;
@@ -144,9 +147,12 @@ void installDialect(sqlite3 *db)
     SessionState *state = nullptr;
     {
         QMutexLocker lock(&statesMutex);
-        if (states.contains(db))
+        if (SessionState *existing = states.value(db)) {
+            ++existing->installs;
             return;
+        }
         state = new SessionState;
+        state->installs = 1;
         states.insert(db, state);
     }
     // The holder owns the state: SQLite destroys it when the connection closes.
@@ -157,6 +163,8 @@ void installDialect(sqlite3 *db)
     check(db, sqlite3_create_function_v2(db, "nextval", 1, SQLITE_UTF8, state, fnNextval, nullptr, nullptr, nullptr), "registering NEXTVAL");
     check(db, sqlite3_create_function_v2(db, "currval", 1, SQLITE_UTF8, state, fnCurrval, nullptr, nullptr, nullptr), "registering CURRVAL");
 
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, -1, &state->dqsDml);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, -1, &state->dqsDdl);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     check(db, sqlite3_exec(db,
@@ -168,11 +176,34 @@ void installDialect(sqlite3 *db)
           "preparing the session");
 }
 
+void uninstallDialect(sqlite3 *db)
+{
+    int dqsDml = 1, dqsDdl = 1;
+    {
+        QMutexLocker lock(&statesMutex);
+        SessionState *state = states.value(db);
+        if (!state || --state->installs > 0)
+            return;
+        dqsDml = state->dqsDml;
+        dqsDdl = state->dqsDdl;
+    }
+    functions::unregisterScalarFunctions(db);
+    for (const char *name : {"ora_user", "nextval", "currval"})
+        sqlite3_create_function_v2(db, name, name[0] == 'o' ? 0 : 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // Removing the holder destroys the session state (and its entry in the map).
+    sqlite3_create_function_v2(db, "fl_session_state", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, dqsDml, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, dqsDdl, nullptr);
+    sqlite3_exec(db, "PRAGMA case_sensitive_like = OFF", nullptr, nullptr, nullptr);
+}
+
 void setSessionUser(sqlite3 *db, const QString &user)
 {
-    installDialect(db);
     QMutexLocker lock(&statesMutex);
-    states.value(db)->user = user.toUpper();
+    SessionState *state = states.value(db);
+    if (!state)
+        throw DbError(QStringLiteral("the connection has no Oracle dialect installed"));
+    state->user = user.toUpper();
 }
 
 QString sessionUser(sqlite3 *db)

@@ -11,8 +11,15 @@ namespace fl::db {
 //  - turns off double-quoted string literals (a misspelt "NAME" is an error, as on Oracle)
 //    and makes LIKE case-sensitive;
 //  - creates the connection-private TEMP table "TARVO.CLAUSULA_IN".
-// Idempotent. Throws DbError when the connection refuses.
+// Counted: every install is matched by one uninstallDialect(). Throws DbError when the
+// connection refuses.
 void installDialect(sqlite3 *db);
+
+// Undoes the last matching installDialect(): on the last one the functions are removed and the
+// connection's settings restored, so no function of this library stays registered on a host's
+// connection once the library detaches (the host may unload the library and keep the
+// connection). The TEMP table stays until the connection closes.
+void uninstallDialect(sqlite3 *db);
 
 // Sequences live in this table of the plant database (created by the plant schema):
 //   FL_SEQUENCES(NAME TEXT PRIMARY KEY COLLATE NOCASE, LAST_VALUE INTEGER, INCREMENT_BY INTEGER)
@@ -20,7 +27,8 @@ void installDialect(sqlite3 *db);
 // becomes nextval('x'); an unknown sequence raises "ORA-02289: sequence does not exist".
 inline constexpr const char *kSequenceTable = "FL_SEQUENCES";
 
-// The database user of the session, returned by USER. Per connection; default "TARVO".
+// The database user of the session, returned by USER. Per connection (with the dialect
+// installed); default "TARVO".
 void setSessionUser(sqlite3 *db, const QString &user);
 QString sessionUser(sqlite3 *db);
 
