@@ -31,17 +31,16 @@ std::optional<QString> codeArg(sqlite3_value *v)
     return s->trimmed();
 }
 
-// tarvo.pkg_tarvo.set_empresa(empresa): the session's current company.
+// tarvo.pkg_tarvo.set_empresa(empresa): the session's current company (a positive code; the
+// company's own rows are read by whoever needs them).
 void setEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    runProcedure(ctx, [&](sqlite3 *db) -> QVariant {
+    runProcedure(ctx, [&](sqlite3 *) -> QVariant {
         const auto empresa = argNumber(argv[0]);
         if (!empresa)
             throw ProcError(20001, QStringLiteral("Empresa não informada!"));
-        Stmt q(db, R"(SELECT 1 FROM "TARVO_FIS.EMPRESA" WHERE CODIGO_EMPRESA = ?)");
-        q.bind(1, *empresa);
-        if (!q.step())
-            throw ProcError(20001, QStringLiteral("Empresa %1 não cadastrada!").arg(*empresa));
+        if (*empresa <= 0 || std::floor(*empresa) != *empresa)
+            throw ProcError(20001, QStringLiteral("Código de empresa %1 inválido!").arg(*empresa));
         session(ctx).empresa = *empresa;
         return {};
     });

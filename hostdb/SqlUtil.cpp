@@ -4,6 +4,7 @@
 #include "platform/db/SqliteDialect.h"
 
 #include <QDateTime>
+#include <cmath>
 
 namespace hostdb::detail {
 
@@ -212,7 +213,9 @@ double serverNow()
 
 QString sessionUser(sqlite3 *db)
 {
-    return fl::db::sessionUser(db).trimmed().toUpper();
+    // A connection the database layer has not adopted has the layer's default user.
+    const QString user = fl::db::sessionUser(db).trimmed().toUpper();
+    return user.isEmpty() ? QStringLiteral("TARVO") : user;
 }
 
 } // namespace hostdb::detail

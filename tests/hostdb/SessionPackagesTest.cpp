@@ -6,7 +6,7 @@
 
 #include <QTemporaryDir>
 
-TEST(HostDbSessionPackages, CompanyIsSetPerConnectionAndUnknownCompaniesAreRefused)
+TEST(HostDbSessionPackages, CompanyIsSetPerConnectionAndInvalidCodesAreRefused)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("plant.db"));
@@ -21,7 +21,7 @@ TEST(HostDbSessionPackages, CompanyIsSetPerConnectionAndUnknownCompaniesAreRefus
     EXPECT_EQ(b.scalar(QStringLiteral("SELECT \"tarvo.pkg_tarvo.get_empresa\"() FROM DUAL")).toInt(), 1);
     EXPECT_EQ(hostdb::currentCompany(a.handle()), 2.0);
 
-    for (const QVariant &bad : {QVariant(99), QVariant(), QVariant(QStringLiteral("x"))}) {
+    for (const QVariant &bad : {QVariant(0), QVariant(-3), QVariant(1.5), QVariant(), QVariant(QStringLiteral("x"))}) {
         const QString err = a.call("tarvo.pkg_tarvo.set_empresa", {bad});
         EXPECT_TRUE(err.startsWith(QStringLiteral("ORA-"))) << err.toStdString();
         EXPECT_EQ(a.scalar(QStringLiteral("SELECT \"tarvo.pkg_tarvo.get_empresa\"()")).toInt(), 2);
