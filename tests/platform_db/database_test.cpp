@@ -57,7 +57,7 @@ TEST_F(DatabaseTest, DetachingClosesQueriesButNeverTheHostConnection)
     // The host's connection still works, and none of the layer's functions stay registered on it
     // (the host may unload the library and keep the connection).
     EXPECT_EQ(scalarRaw("SELECT count(*) FROM \"TARVO_PCP.PALLET\""), QStringLiteral("3"));
-    EXPECT_EQ(scalarRaw("SELECT count(*) FROM pragma_function_list WHERE name IN ('nvl', 'decode', 'ora_user', 'nextval', 'fl_session_state')"),
+    EXPECT_EQ(scalarRaw("SELECT count(*) FROM pragma_function_list WHERE name IN ('ora_nvl', 'ora_decode', 'ora_user', 'ora_nextval', 'fl_session_state')"),
               QStringLiteral("0"));
     EXPECT_EQ(scalarRaw("SELECT upper('abc')"), QStringLiteral("ABC"));
     EXPECT_EQ(afterConnectRuns, 0);

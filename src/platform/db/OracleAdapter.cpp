@@ -47,6 +47,20 @@ using namespace detail;
 
 namespace {
 
+// Oracle functions whose calls go to the layer's "ora_" implementations.
+bool isOracleFunction(const QString &upper)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("NVL"),      QStringLiteral("NVL2"),      QStringLiteral("DECODE"),     QStringLiteral("TRUNC"),
+        QStringLiteral("ROUND"),    QStringLiteral("TO_CHAR"),   QStringLiteral("TO_DATE"),    QStringLiteral("TO_NUMBER"),
+        QStringLiteral("LPAD"),     QStringLiteral("RPAD"),      QStringLiteral("INSTR"),      QStringLiteral("SUBSTR"),
+        QStringLiteral("GREATEST"), QStringLiteral("LEAST"),     QStringLiteral("ADD_MONTHS"), QStringLiteral("LAST_DAY"),
+        QStringLiteral("UPPER"),    QStringLiteral("LOWER"),     QStringLiteral("TRIM"),       QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"),    QStringLiteral("REPLACE"),   QStringLiteral("MOD"),        QStringLiteral("FLOOR"),
+        QStringLiteral("CEIL"),     QStringLiteral("SIGN"),      QStringLiteral("CHR")};
+    return names.contains(upper);
+}
+
 // One piece of output text, typed enough to find the operands of "||".
 struct Piece {
     enum Kind { Space, Open, Close, Word, Concat, Other };
@@ -208,7 +222,7 @@ private:
             QStringList seq = parts.mid(0, partCount - 1);
             for (QString &s : seq)
                 s = s.toUpper();
-            add(Piece::Word, (last == QLatin1String("NEXTVAL") ? QStringLiteral("nextval('") : QStringLiteral("currval('"))
+            add(Piece::Word, (last == QLatin1String("NEXTVAL") ? QStringLiteral("ora_nextval('") : QStringLiteral("ora_currval('"))
                                  + seq.join(QLatin1Char('.')) + QStringLiteral("')"));
             return end;
         }
@@ -250,9 +264,11 @@ private:
         const QString up = t.text.toUpper();
         const bool callFollows = next && next->is("(");
         if (up == QLatin1String("SYSDATE") || up == QLatin1String("SYSTIMESTAMP")) {
-            add(Piece::Word, QStringLiteral("sysdate()"));
+            add(Piece::Word, QStringLiteral("ora_sysdate()"));
         } else if (up == QLatin1String("USER") && !callFollows) {
             add(Piece::Word, QStringLiteral("ora_user()"));
+        } else if (callFollows && isOracleFunction(up)) {
+            add(Piece::Word, QStringLiteral("ora_") + up.toLower());
         } else if (up == QLatin1String("MINUS")) {
             endOrderList();
             add(Piece::Other, QStringLiteral("EXCEPT"));

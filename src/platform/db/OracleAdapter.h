@@ -28,7 +28,8 @@ using FunctionNames = QSet<QString>;
 // Translates one Oracle SQL statement or PL/SQL block into SQLite statements:
 //  - schema-qualified names of the nine schemas -> "SCHEMA.NAME";
 //  - dotted names registered as functions -> "pkg.name"(...) (parentheses added when absent);
-//  - x.NEXTVAL / x.CURRVAL -> nextval('X') / currval('X'); SYSDATE, USER; MINUS -> EXCEPT;
+//  - x.NEXTVAL / x.CURRVAL -> ora_nextval('X') / ora_currval('X'); SYSDATE, USER; MINUS -> EXCEPT;
+//  - Oracle functions (NVL, DECODE, SUBSTR, UPPER, ...) -> their ora_ implementations;
 //  - DELETE table WHERE -> DELETE FROM table WHERE; '' -> NULL; a || b -> ora_concat(a, b);
 //  - ORDER BY terms get Oracle's NULL placement (last ascending, first descending);
 //  - simple "(+)" outer joins -> LEFT JOIN;

@@ -539,21 +539,21 @@ struct Registration {
 };
 
 const Registration kFunctions[] = {
-    {"nvl", 2, fnNvl, true},           {"nvl2", 3, fnNvl2, true},        {"decode", -1, fnDecode, true},
-    {"trunc", 1, fnTrunc, true},       {"trunc", 2, fnTrunc, true},      {"round", 1, fnRound, true},
-    {"round", 2, fnRound, true},       {"to_char", 1, fnToChar, true},   {"to_char", 2, fnToChar, true},
-    {"to_char", 3, fnToChar, true},    {"to_date", 1, fnToDate, true},   {"to_date", 2, fnToDate, true},
-    {"to_number", 1, fnToNumber, true}, {"to_number", 2, fnToNumber, true}, {"to_number", 3, fnToNumber, true},
-    {"lpad", 2, fnLpad, true},         {"lpad", 3, fnLpad, true},        {"rpad", 2, fnRpad, true},
-    {"rpad", 3, fnRpad, true},         {"instr", 2, fnInstr, true},      {"instr", 3, fnInstr, true},
-    {"instr", 4, fnInstr, true},       {"substr", 2, fnSubstr, true},    {"substr", 3, fnSubstr, true},
-    {"greatest", -1, fnGreatest, true}, {"least", -1, fnLeast, true},    {"add_months", 2, fnAddMonths, true},
-    {"last_day", 1, fnLastDay, true},  {"upper", 1, fnUpper, true},      {"lower", 1, fnLower, true},
-    {"trim", 1, fnTrim, true},         {"ltrim", 1, fnLtrim, true},      {"ltrim", 2, fnLtrim, true},
-    {"rtrim", 1, fnRtrim, true},       {"rtrim", 2, fnRtrim, true},      {"replace", 2, fnReplace, true},
-    {"replace", 3, fnReplace, true},   {"ora_concat", -1, fnConcat, true}, {"mod", 2, fnMod, true},
-    {"floor", 1, fnFloor, true},       {"ceil", 1, fnCeil, true},        {"sign", 1, fnSign, true},
-    {"chr", 1, fnChr, true},           {"sysdate", 0, fnSysdate, false},
+    {"ora_nvl", 2, fnNvl, true},           {"ora_nvl2", 3, fnNvl2, true},        {"ora_decode", -1, fnDecode, true},
+    {"ora_trunc", 1, fnTrunc, true},       {"ora_trunc", 2, fnTrunc, true},      {"ora_round", 1, fnRound, true},
+    {"ora_round", 2, fnRound, true},       {"ora_to_char", 1, fnToChar, true},   {"ora_to_char", 2, fnToChar, true},
+    {"ora_to_char", 3, fnToChar, true},    {"ora_to_date", 1, fnToDate, true},   {"ora_to_date", 2, fnToDate, true},
+    {"ora_to_number", 1, fnToNumber, true}, {"ora_to_number", 2, fnToNumber, true}, {"ora_to_number", 3, fnToNumber, true},
+    {"ora_lpad", 2, fnLpad, true},         {"ora_lpad", 3, fnLpad, true},        {"ora_rpad", 2, fnRpad, true},
+    {"ora_rpad", 3, fnRpad, true},         {"ora_instr", 2, fnInstr, true},      {"ora_instr", 3, fnInstr, true},
+    {"ora_instr", 4, fnInstr, true},       {"ora_substr", 2, fnSubstr, true},    {"ora_substr", 3, fnSubstr, true},
+    {"ora_greatest", -1, fnGreatest, true}, {"ora_least", -1, fnLeast, true},    {"ora_add_months", 2, fnAddMonths, true},
+    {"ora_last_day", 1, fnLastDay, true},  {"ora_upper", 1, fnUpper, true},      {"ora_lower", 1, fnLower, true},
+    {"ora_trim", 1, fnTrim, true},         {"ora_ltrim", 1, fnLtrim, true},      {"ora_ltrim", 2, fnLtrim, true},
+    {"ora_rtrim", 1, fnRtrim, true},       {"ora_rtrim", 2, fnRtrim, true},      {"ora_replace", 2, fnReplace, true},
+    {"ora_replace", 3, fnReplace, true},   {"ora_concat", -1, fnConcat, true}, {"ora_mod", 2, fnMod, true},
+    {"ora_floor", 1, fnFloor, true},       {"ora_ceil", 1, fnCeil, true},        {"ora_sign", 1, fnSign, true},
+    {"ora_chr", 1, fnChr, true},           {"ora_sysdate", 0, fnSysdate, false},
 };
 
 } // namespace

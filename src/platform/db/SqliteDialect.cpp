@@ -160,8 +160,8 @@ void installDialect(sqlite3 *db)
           "registering the session state");
     check(db, functions::registerScalarFunctions(db), "registering the Oracle functions");
     check(db, sqlite3_create_function_v2(db, "ora_user", 0, SQLITE_UTF8, state, fnUser, nullptr, nullptr, nullptr), "registering USER");
-    check(db, sqlite3_create_function_v2(db, "nextval", 1, SQLITE_UTF8, state, fnNextval, nullptr, nullptr, nullptr), "registering NEXTVAL");
-    check(db, sqlite3_create_function_v2(db, "currval", 1, SQLITE_UTF8, state, fnCurrval, nullptr, nullptr, nullptr), "registering CURRVAL");
+    check(db, sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8, state, fnNextval, nullptr, nullptr, nullptr), "registering NEXTVAL");
+    check(db, sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8, state, fnCurrval, nullptr, nullptr, nullptr), "registering CURRVAL");
 
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, -1, &state->dqsDml);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, -1, &state->dqsDdl);
@@ -188,8 +188,9 @@ void uninstallDialect(sqlite3 *db)
         dqsDdl = state->dqsDdl;
     }
     functions::unregisterScalarFunctions(db);
-    for (const char *name : {"ora_user", "nextval", "currval"})
-        sqlite3_create_function_v2(db, name, name[0] == 'o' ? 0 : 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_user", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     // Removing the holder destroys the session state (and its entry in the map).
     sqlite3_create_function_v2(db, "fl_session_state", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, dqsDml, nullptr);

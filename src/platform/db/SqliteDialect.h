@@ -7,7 +7,9 @@ struct sqlite3;
 namespace fl::db {
 
 // Makes a raw SQLite connection ready for the library's Oracle SQL:
-//  - registers the Oracle functions (NVL, DECODE, TO_CHAR, SYSDATE, USER, nextval, ...);
+//  - registers the Oracle functions under "ora_" names (ora_nvl, ora_decode, ora_to_char,
+//    ora_sysdate, ora_user, ora_nextval, ...), so SQLite's own functions of the same names stay
+//    as they are for the host's SQL; the adapter writes the library's calls to them;
 //  - turns off double-quoted string literals (a misspelt "NAME" is an error, as on Oracle)
 //    and makes LIKE case-sensitive;
 //  - creates the connection-private TEMP table "TARVO.CLAUSULA_IN".
