@@ -1,0 +1,90 @@
+#include "DemoHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace demo {
+
+QString dataFolder()
+{
+    const QString dir = QDir::homePath() + QStringLiteral("/.local/share/floorline");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString defaultDatabasePath()
+{
+    return dataFolder() + QStringLiteral("/demo-plant.db");
+}
+
+void ensureSettingsFile(const QString &settingsPath, const QString &printerFile)
+{
+    if (QFileInfo::exists(settingsPath))
+        return;
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    QFile f(settingsPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    const QString text = QStringLiteral(
+        "; floorline settings, written by floorline-host on its first run.\n"
+        "; Logical port names of the plant database mapped to devices of this machine.\n"
+        "; The demo workstation prints to LPT1, which goes to a file here.\n"
+        "[ports]\n"
+        "LPT1=%1\n"
+        "; COM1=/dev/ttyUSB0\n"
+        "\n"
+        "[sounds]\n"
+        "; folder that stands for C:\\Work\\ (Ok.wav, Erro.wav); the system beep when missing\n"
+        "; folder=/usr/share/floorline/sounds\n"
+        "\n"
+        "[database]\n"
+        "; Only for a library that connects by itself (never in this demo, which hands its\n"
+        "; connection over): server_name=<plant database file>, role_password=<role password>\n")
+                             .arg(printerFile);
+    f.write(text.toUtf8());
+}
+
+void writeSessionRows(sqlite3 *db, const QStringList &nameValueLines)
+{
+    auto check = [db](int rc) {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    check(sqlite3_exec(db, "BEGIN; DELETE FROM \"TARVO.TARVO_SESSION\" WHERE NAME LIKE '*BDE*%';", nullptr, nullptr, nullptr));
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO \"TARVO.TARVO_SESSION\" (NAME, C_VALUE, N_VALUE) VALUES (?1, ?2, ?3)", -1, &st, nullptr));
+    int order = 0;
+    for (const QString &line : nameValueLines) {
+        const QByteArray name = (QStringLiteral("*BDE*") + line.section(QLatin1Char('='), 0, 0)).toUtf8();
+        const QByteArray value = line.section(QLatin1Char('='), 1).toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, value.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, ++order);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+}
+
+QStringList libraryCandidates(const QString &executableDir, const QString &soName)
+{
+    QStringList out;
+    const QString fromEnv = qEnvironmentVariable("FLOORLINE_LIBRARY");
+    if (!fromEnv.isEmpty())
+        out << fromEnv;
+    out << QDir(executableDir).filePath(soName) << QDir(executableDir).filePath(QStringLiteral("../") + soName)
+        << QDir(executableDir).filePath(QStringLiteral("../lib/") + soName) << soName;
+    return out;
+}
+
+} // namespace demo

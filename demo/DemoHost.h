@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// What the demo host does besides loading the library: where its files live, the library's
+// settings file on first run, the session rows, and finding libfloorline.so.
+namespace demo {
+
+// ~/.local/share/floorline (created when missing).
+QString dataFolder();
+QString defaultDatabasePath();
+
+// Writes a commented default settings file when none exists: the demo printer LPT1 goes to a
+// file in the data folder; no secret is written.
+void ensureSettingsFile(const QString &settingsPath, const QString &printerFile);
+
+// The host's connection parameters as session rows ("*BDE*" + name), in order, replacing rows
+// the host wrote before.
+void writeSessionRows(sqlite3 *db, const QStringList &nameValueLines);
+
+// Candidate paths of the library: $FLOORLINE_LIBRARY, beside the executable, one folder up
+// (the build tree), then the plain name for the system's search path.
+QStringList libraryCandidates(const QString &executableDir, const QString &soName);
+
+} // namespace demo

@@ -1,0 +1,146 @@
+// floorline-host: loads libfloorline.so like the plant's business application does, hands it
+// the open plant database and opens the pallet screen.
+//
+//   floorline-host [--db FILE] [--language 1|2|3] [--company N] [--modeless]
+//   floorline-host --new-demo FILE [--boxes N]
+//   floorline-host [--db FILE] --sample-labels
+
+#include "DemoHost.h"
+
+#include "hostdb/DemoPlant.h"
+#include "hostdb/HostDb.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+namespace {
+
+using DbSyncFn = void (*)(void *, void *, void *);
+using ExFPalletFn = void (*)(void *, bool);
+using LibExitFn = void (*)();
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int buildDemo(const QString &path, qint64 boxes)
+{
+    hostdb::DemoOptions options;
+    if (boxes > 0)
+        options.boxes = boxes;
+    out() << "Building the demo plant in " << path << " (" << options.boxes << " boxes)..." << Qt::endl;
+    const hostdb::DemoResult result = hostdb::buildDemoPlant(path, options);
+    out() << "Done in " << QString::number(result.seconds, 'f', 1) << " s: " << result.boxes << " boxes, " << result.pallets
+          << " pallets, workstation " << result.terminalName << "." << Qt::endl;
+    if (!result.userPasswords.isEmpty()) {
+        // Generated once for this plant and stored only as salted hashes: shown now, never again.
+        out() << "Demo users (passwords shown only now):" << Qt::endl;
+        for (auto it = result.userPasswords.cbegin(); it != result.userPasswords.cend(); ++it)
+            out() << "  " << it.key() << "  " << it.value() << Qt::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("floorline-host"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Host program of the floorline plug-in library (the demo plant)."));
+    parser.addHelpOption();
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Plant database file (default: %1).").arg(demo::defaultDatabasePath()),
+                                      QStringLiteral("file"));
+    const QCommandLineOption newDemo(QStringLiteral("new-demo"), QStringLiteral("Build a new demo plant in FILE and exit."), QStringLiteral("file"));
+    const QCommandLineOption boxes(QStringLiteral("boxes"), QStringLiteral("Number of boxes of a new demo plant."), QStringLiteral("n"));
+    const QCommandLineOption samples(QStringLiteral("sample-labels"), QStringLiteral("Print barcodes to try on the pallet screen and exit."));
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Language: 1 Portuguese, 2 Spanish, 3 English."),
+                                      QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Default company code."), QStringLiteral("n"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Open the pallet screen modeless."));
+    parser.addOptions({dbOption, newDemo, boxes, samples, language, company, modeless});
+    parser.process(app);
+
+    try {
+        if (parser.isSet(newDemo))
+            return buildDemo(parser.value(newDemo), parser.value(boxes).toLongLong());
+
+        const bool defaultDb = !parser.isSet(dbOption);
+        const QString dbPath = defaultDb ? demo::defaultDatabasePath() : parser.value(dbOption);
+        if (!QFileInfo::exists(dbPath)) {
+            if (!defaultDb) {
+                err() << "floorline-host: plant database not found: " << dbPath << " (build one with --new-demo FILE)" << Qt::endl;
+                return 2;
+            }
+            buildDemo(dbPath, parser.value(boxes).toLongLong());
+        }
+
+        hostdb::enableForAllConnections(); // connections the library opens for label jobs
+        sqlite3 *db = hostdb::openPlantDatabase(dbPath);
+        if (parser.isSet(samples)) {
+            for (const hostdb::SampleLabel &label : hostdb::sampleLabels(db))
+                out() << label.barcode.leftJustified(24) << "  " << label.what << Qt::endl;
+            sqlite3_close(db);
+            return 0;
+        }
+
+        const QString settingsPath = qEnvironmentVariableIsSet("FLOORLINE_CONFIG")
+                                         ? qEnvironmentVariable("FLOORLINE_CONFIG")
+                                         : QDir::homePath() + QStringLiteral("/.config/floorline/floorline.ini");
+        demo::ensureSettingsFile(settingsPath, demo::dataFolder() + QStringLiteral("/printer-LPT1.prn"));
+        demo::writeSessionRows(db, {QStringLiteral("LANGUAGE=") + parser.value(language),
+                                    QStringLiteral("DEFAULT COMPANY=") + parser.value(company),
+                                    QStringLiteral("SERVER NAME=") + dbPath, QStringLiteral("USER NAME=TARVO")});
+
+        void *lib = nullptr;
+        QStringList tried;
+        for (const QString &candidate : demo::libraryCandidates(QCoreApplication::applicationDirPath(), QStringLiteral(FLOORLINE_SO_NAME))) {
+            lib = dlopen(candidate.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+            if (lib)
+                break;
+            tried << candidate + QStringLiteral(": ") + QString::fromLocal8Bit(dlerror());
+        }
+        if (!lib) {
+            err() << "floorline-host: cannot load the library:\n  " << tried.join(QStringLiteral("\n  ")) << Qt::endl;
+            sqlite3_close(db);
+            return 2;
+        }
+        auto dbSync = reinterpret_cast<DbSyncFn>(dlsym(lib, "DBSync"));
+        auto exFPallet = reinterpret_cast<ExFPalletFn>(dlsym(lib, "Ex_F_Pallet"));
+        auto libExit = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
+        if (!dbSync || !exFPallet || !libExit) {
+            err() << "floorline-host: the library does not export DBSync, Ex_F_Pallet and LibExit" << Qt::endl;
+            dlclose(lib);
+            sqlite3_close(db);
+            return 2;
+        }
+
+        dbSync(nullptr, db, nullptr);
+        const bool modal = !parser.isSet(modeless);
+        exFPallet(nullptr, modal);
+        if (!modal)
+            app.exec();
+        libExit();
+        dlclose(lib);
+        sqlite3_close(db);
+        return 0;
+    } catch (const std::exception &e) {
+        err() << "floorline-host: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+}
