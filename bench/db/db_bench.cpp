@@ -84,8 +84,12 @@ void BM_PointLookupLayer(benchmark::State &state)
         q.setSql(sql);
         q.param(QStringLiteral("NUMERO_CAIXA")).setText(boxNumber(i));
         q.open();
+        if (q.eof()) {
+            state.SkipWithError("box not found");
+            break;
+        }
         benchmark::DoNotOptimize(q.field(QStringLiteral("PESO_LIQUIDO")).asFloat());
-        i = i % kBoxes + 7919;
+        i = (i + 7919) % kBoxes + 1;
     }
 }
 BENCHMARK(BM_PointLookupLayer);
@@ -94,17 +98,20 @@ void BM_PointLookupRawSqlite(benchmark::State &state)
 {
     sqlite3 *db = plant().db;
     const char *sql = "SELECT ID_LOTE_ENTRADA, NUMERO_CAIXA, CODIGO_PRODUTO, PESO_LIQUIDO, ID_PALLET FROM \"TARVO_PCP.LOTE_ENTRADA\" "
-                      "WHERE NUMERO_CAIXA = ?1 AND nvl(CANCELADO, 0) = 0 ORDER BY decode(ID_ITEM_PEDIDO, NULL, 0, 1) NULLS LAST";
+                      "WHERE NUMERO_CAIXA = ?1 AND ora_nvl(CANCELADO, 0) = 0 ORDER BY ora_decode(ID_ITEM_PEDIDO, NULL, 0, 1) NULLS LAST";
     int i = 1;
     for (auto _ : state) {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
         const QByteArray key = boxNumber(i).toUtf8();
         sqlite3_bind_text(st, 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW)
             benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
         sqlite3_finalize(st);
-        i = i % kBoxes + 7919;
+        i = (i + 7919) % kBoxes + 1;
     }
 }
 BENCHMARK(BM_PointLookupRawSqlite);
