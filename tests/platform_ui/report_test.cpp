@@ -4,6 +4,7 @@
 #include "platform/ui/testing/PdfText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -189,5 +190,10 @@ TEST(Report, AStretchingTextGrowsItsBandAndNoRowsStillGiveOnePage)
 
 TEST(Report, AnUnwritablePdfPathIsAnError)
 {
-    EXPECT_THROW(exportPdf(twoLevelReport(), QStringLiteral("/nonexistent-folder/x/y.pdf")), std::runtime_error);
+    // A folder that cannot exist: its parent is a plain file.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("arquivo")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_THROW(exportPdf(twoLevelReport(), dir.filePath(QStringLiteral("arquivo/y.pdf"))), std::runtime_error);
 }

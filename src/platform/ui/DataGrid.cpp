@@ -46,6 +46,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setFixedWidth(12);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         emit titleClicked(section);
     });
@@ -59,6 +60,7 @@ void DataGrid::setModel(QAbstractItemModel *model)
     if (model) {
         m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, [this] {
             applyHiddenNames();
+            resizeColumnsToContents();
             if (this->model() && this->model()->rowCount() > 0 && !currentIndex().isValid())
                 setCurrentIndex(this->model()->index(0, std::max(0, horizontalHeader()->logicalIndexAt(0))));
         });

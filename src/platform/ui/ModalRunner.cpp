@@ -43,6 +43,15 @@ private:
     {
         if (!m_dialog || !m_dialog->isVisible())
             return;
+        // Answer the window once it is the active window, as a person would see it: focus
+        // changes and exit handlers only happen in an active window.
+        if (!m_dialog->isActiveWindow() && m_activationTries < 50) {
+            if (m_activationTries++ == 0)
+                m_dialog->activateWindow();
+            m_timer.setInterval(2);
+            m_timer.start();
+            return;
+        }
         try {
             m_responder->respond(m_dialog);
         } catch (const std::exception &e) {
@@ -63,6 +72,7 @@ private:
     QPointer<QDialog> m_dialog;
     ModalResponder *m_responder;
     QTimer m_timer;
+    int m_activationTries = 0;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/Printing.h"
 
 #include "platform/core/Settings.h"
+#include "platform/db/QueryModel.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/report/ReportLayout.h"
@@ -34,6 +35,21 @@ QString pdfFileName(const fl::report::Report &report)
 }
 
 } // namespace
+
+fl::report::ReportData reportData(const fl::db::QueryModel &model)
+{
+    fl::report::ReportData data;
+    data.fields = model.fieldNames();
+    data.rows.reserve(static_cast<std::size_t>(model.rowCount()));
+    for (int r = 0; r < model.rowCount(); ++r) {
+        std::vector<QVariant> row;
+        row.reserve(static_cast<std::size_t>(data.fields.size()));
+        for (int c = 0; c < data.fields.size(); ++c)
+            row.push_back(model.value(r, c));
+        data.rows.push_back(std::move(row));
+    }
+    return data;
+}
 
 bool printReportWithDialog(QWidget *parent, const fl::report::Report &report)
 {

@@ -4,7 +4,14 @@
 
 class QWidget;
 
+namespace fl::db {
+class QueryModel;
+}
+
 namespace fl::ui {
+
+// The rows of a query model as report data: field names and values (dates as QDateTime).
+fl::report::ReportData reportData(const fl::db::QueryModel &model);
 
 // Prints a report after the print dialog (shown through the modal runner); false when the
 // operator cancelled. Throws when printing fails.
