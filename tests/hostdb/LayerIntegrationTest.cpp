@@ -73,7 +73,7 @@ TEST_F(LayerOnPlant, PalletBlocksAttachCloseAndRefuse)
 
 // Waits for the layer to translate a package variable assignment ("pkg.var := expr;") into a
 // call of the variable's one-argument function; enable it then.
-TEST_F(LayerOnPlant, DISABLED_UndoBlockOfAFailedLabelSetsThePackageVariables)
+TEST_F(LayerOnPlant, UndoBlockOfAFailedLabelSetsThePackageVariables)
 {
     const qint64 box = plant.addBox(QStringLiteral("000000001007"));
     fl::db::Query q;

@@ -32,6 +32,26 @@ void fnRecusa(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_error(ctx, "ORA-20001: Pallet encerrado", -1);
 }
 
+// tarvo_pcp.pkg_teste.v_flag: a package variable (one argument sets it, none reads it).
+qint64 g_flag = 0;
+void fnFlag(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc == 1)
+        g_flag = sqlite3_value_int64(argv[0]);
+    sqlite3_result_int64(ctx, g_flag);
+}
+
+// set_role(role, password): accepts only the fixture's role password.
+void fnSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString role = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    const QString password = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
+    if (role == QLatin1String("TARVO_USER") && password == QLatin1String("ROLEPASS9"))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_error(ctx, "ORA-01979: missing or invalid password for role 'TARVO_USER'", -1);
+}
+
 } // namespace
 
 void DbFixture::SetUp()
@@ -53,6 +73,8 @@ void DbFixture::SetUp()
     sqlite3_create_function_v2(m_host, "tarvo.pkg_tarvo.get_empresa", 0, SQLITE_UTF8, nullptr, fnGetEmpresa, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_host, "tarvo_pcp.pkg_teste.grava", 1, SQLITE_UTF8, nullptr, fnGrava, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_host, "tarvo_pcp.pkg_teste.recusa", 0, SQLITE_UTF8, nullptr, fnRecusa, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_host, "tarvo_pcp.pkg_teste.v_flag", -1, SQLITE_UTF8, nullptr, fnFlag, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_host, "set_role", 2, SQLITE_UTF8, nullptr, fnSetRole, nullptr, nullptr, nullptr);
     m_db = std::make_unique<fl::db::Database>(QStringLiteral("Data_Base"));
     m_db->attach(m_host);
 }

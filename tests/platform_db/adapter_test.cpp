@@ -190,6 +190,35 @@ TEST_F(AdapterTest, BlocksRunAsOneUnit)
     EXPECT_EQ(scalarRaw("SELECT SITUACAO FROM \"TARVO_PCP.PALLET\" WHERE ID_PALLET = 1"), QStringLiteral("C"));
 }
 
+TEST_F(AdapterTest, PackageVariablesAreSetAndRead)
+{
+    Query q;
+    q.setSql(QStringLiteral("BEGIN tarvo_pcp.pkg_teste.v_flag := :valor + 1; :lido := tarvo_pcp.pkg_teste.v_flag; END;"));
+    q.param(QStringLiteral("valor")).setInteger(41);
+    q.execSql();
+    EXPECT_EQ(q.param(QStringLiteral("lido")).value().toInt(), 42);
+    q.setSql(QStringLiteral("BEGIN tarvo_pcp.pkg_teste.v_nada := 1; END;"));
+    EXPECT_THROW(q.execSql(), DbError);
+}
+
+TEST_F(AdapterTest, RolePasswordIsBoundNeverWrittenIntoSql)
+{
+    const auto t = fl::db::translateOracle(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ROLEPASS9"), {});
+    ASSERT_EQ(t.steps.size(), 1u);
+    EXPECT_FALSE(t.steps[0].sql.contains(QStringLiteral("ROLEPASS9")));
+    EXPECT_FALSE(t.cacheable);
+    Query q;
+    q.setSql(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ROLEPASS9"));
+    EXPECT_NO_THROW(q.execSql());
+    q.setSql(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY WRONG1"));
+    try {
+        q.execSql();
+        ADD_FAILURE() << "wrong role password accepted";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("WRONG1")));
+    }
+}
+
 TEST_F(AdapterTest, BlockInsideAnOpenTransactionEndsOnlyItsOwnPart)
 {
     m_db->startTransaction();

@@ -440,8 +440,9 @@ bool translateSetRole(const SqlTokens &toks, Translation &out)
         || (sig[2]->kind != SqlToken::Ident) || (sig[5]->kind != SqlToken::Ident && sig[5]->kind != SqlToken::QuotedIdent))
         throw DbError(QStringLiteral("SET ROLE is understood only as SET ROLE <role> IDENTIFIED BY <password>"));
     TranslatedStatement st;
-    st.sql = QStringLiteral("SELECT set_role(") + sqlLiteral(sig[2]->text.toUpper()) + QStringLiteral(", ")
-             + sqlLiteral(identName(*sig[5])) + QLatin1Char(')');
+    st.sql = QStringLiteral("SELECT set_role(?1, ?2)");
+    st.fixedValues = {sig[2]->text.toUpper(), identName(*sig[5])};
+    out.cacheable = false;
     out.steps.push_back(st);
     return true;
 }
@@ -503,6 +504,23 @@ void translateBlock(const SqlTokens &toks, int beginIdx, const FunctionNames &fu
         }
         if (t0.kind != SqlToken::Ident)
             throw DbError(QStringLiteral("PL/SQL statement not understood: %1").arg(t0.text));
+        {
+            // A package variable: "pkg.variable := expr" calls the variable's function with the value.
+            const int chainStop = chainEnd(stmt, first);
+            const int assign = nextSignificant(stmt, chainStop);
+            if (assign >= 0 && stmt[assign].kind == SqlToken::Assign) {
+                QStringList parts;
+                for (int i = first; i < chainStop; i += 2)
+                    parts << identName(stmt[i]);
+                const QString name = parts.join(QLatin1Char('.')).toLower();
+                if (!functions.contains(name))
+                    throw DbError(QStringLiteral("unknown package variable %1").arg(parts.join(QLatin1Char('.'))));
+                SqlTokens expr(stmt.begin() + assign + 1, stmt.end());
+                out.steps.push_back(rw.run(expr, QStringLiteral("SELECT \"") + name + QStringLiteral("\"(")));
+                out.steps.back().sql += QLatin1Char(')');
+                continue;
+            }
+        }
         if (up == QLatin1String("SELECT") || up == QLatin1String("WITH")) {
             for (const SqlToken &t : stmt)
                 if (t.isWord("INTO"))

@@ -13,11 +13,14 @@ struct TranslatedStatement {
     QString sql;                    // SQLite text; parameters are ?1..?n
     std::vector<QString> bindNames; // bindNames[i] is the (lower-case) parameter of ?(i+1)
     QString assignTo;               // block step ":x := expr": the parameter receiving the value
+    std::vector<QString> fixedValues; // bound after the named ones (?n+1...): values taken out of
+                                      // the text so they never stand in SQL (a role password)
 };
 
 struct Translation {
     bool isBlock = false;                  // a PL/SQL block: steps run as one unit
     bool commitInBlock = false;            // the block ends with COMMIT
+    bool cacheable = true;                 // false when the text carries a secret
     std::vector<TranslatedStatement> steps; // exactly one for a plain statement
     QSet<QString> quotedNames;             // names written in double quotes (kept as written)
 };
@@ -33,8 +36,10 @@ using FunctionNames = QSet<QString>;
 //  - DELETE table WHERE -> DELETE FROM table WHERE; '' -> NULL; a || b -> ora_concat(a, b);
 //  - ORDER BY terms get Oracle's NULL placement (last ascending, first descending);
 //  - simple "(+)" outer joins -> LEFT JOIN;
-//  - ":name" -> ?n, "::" -> ":"; SET ROLE r IDENTIFIED BY p -> set_role('r', 'p');
-//  - BEGIN ... END; blocks -> one step per call, DML, ":x := expr" or COMMIT.
+//  - ":name" -> ?n, "::" -> ":"; SET ROLE r IDENTIFIED BY p -> set_role(?, ?) with the role
+//    and the password bound, never written into SQL (and such a translation is not cached);
+//  - BEGIN ... END; blocks -> one step per call, DML, ":x := expr", "pkg.variable := expr"
+//    (the variable's function called with the value) or COMMIT.
 // Anything it does not understand raises DbError naming the construct.
 Translation translateOracle(const QString &sql, const FunctionNames &functions);
 

@@ -332,19 +332,21 @@ bool isDateType(const char *decl)
 
 } // namespace
 
-void Query::prepareAndBind(Database &db, const QString &sqliteSql, const std::vector<QString> &bindNames)
+void Query::prepareAndBind(Database &db, const TranslatedStatement &st)
 {
     sqlite3 *h = db.handle();
-    const QByteArray text = sqliteSql.toUtf8();
+    const QByteArray text = st.sql.toUtf8();
     if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(h));
         finalizeStatement();
         throw DbError(message, sql(), sqlite3_errcode(h));
     }
-    for (size_t i = 0; i < bindNames.size(); ++i) {
-        const Param *p = findParam(bindNames[i]);
+    for (size_t i = 0; i < st.bindNames.size(); ++i) {
+        const Param *p = findParam(st.bindNames[i]);
         bindValue(m_stmt, static_cast<int>(i + 1), p ? p->value() : QVariant());
     }
+    for (size_t i = 0; i < st.fixedValues.size(); ++i)
+        bindValue(m_stmt, static_cast<int>(st.bindNames.size() + i + 1), st.fixedValues[i]);
 }
 
 void Query::finalizeStatement()
@@ -391,7 +393,7 @@ void Query::open()
     }
     const TranslatedStatement &st = translation->steps.front();
     try {
-        prepareAndBind(db, st.sql, st.bindNames);
+        prepareAndBind(db, st);
         const int n = sqlite3_column_count(m_stmt);
         for (int i = 0; i < n; ++i) {
             const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -419,7 +421,7 @@ int Query::runBlock(Database &db, const Translation &t)
     TransactionGuard guard(db);
     int changes = 0;
     for (const TranslatedStatement &st : t.steps) {
-        prepareAndBind(db, st.sql, st.bindNames);
+        prepareAndBind(db, st);
         m_done = false;
         QVariant assigned;
         bool first = true;
@@ -464,7 +466,7 @@ int Query::execSql()
     if (translation->isBlock || translation->steps.size() != 1)
         return runBlock(db, *translation);
     const TranslatedStatement &st = translation->steps.front();
-    prepareAndBind(db, st.sql, st.bindNames);
+    prepareAndBind(db, st);
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
     }

@@ -16,6 +16,7 @@ namespace fl::db {
 
 class Database;
 struct Translation;
+struct TranslatedStatement;
 
 // A named parameter of a query (":name" in its text). Names compare case-insensitively.
 // Empty text is bound as NULL (Oracle's '' is NULL).
@@ -135,7 +136,7 @@ private:
     void ensureNotActive(const char *what) const;
     Database &resolve();
     int runBlock(Database &db, const Translation &t);
-    void prepareAndBind(Database &db, const QString &sqliteSql, const std::vector<QString> &bindNames);
+    void prepareAndBind(Database &db, const TranslatedStatement &st);
 
     QString m_databaseName;
     Database *m_db = nullptr;

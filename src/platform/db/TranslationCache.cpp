@@ -36,6 +36,8 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString &oracleSq
     if (it != m_cache.constEnd())
         return *it;
     auto t = std::make_shared<const Translation>(translateOracle(oracleSql, m_functions));
+    if (!t->cacheable)
+        return t;
     if (m_cache.size() >= kMaxEntries)
         m_cache.clear();
     m_cache.insert(oracleSql, t);
