@@ -21,6 +21,7 @@ TEST(ParamNames, FollowTheTextRules)
         {"select 1 /* inside :comentario */ from t -- and :linha\n where a = :b", {"comentario", "linha", "b"}},
         {"select 1 /*S(R) AND A = ::P S(R)*/ from t", {}},
         {"/* it's a comment */ select :depois from t", {"depois"}},
+        {"select 1 -- it's :um comentario\n from t where a = :dois and b = 'x'", {"um", "dois"}},
         {"begin :r := f(:x); end;", {"r", "x"}},
     };
     for (const auto &[sql, expected] : cases)

@@ -15,62 +15,44 @@ namespace fl::db {
 QStringList parseParamNames(const QString &sql)
 {
     QStringList names;
-    const int n = sql.size();
-    int i = 0;
+    const int n = static_cast<int>(sql.size());
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    // At a colon: "::" is a literal colon, ":name" declares a parameter. Returns the index after.
+    auto colon = [&](int i) {
+        if (i + 1 < n && sql[i + 1] == QLatin1Char(':'))
+            return i + 2;
+        int j = i + 1;
+        while (j < n && isNameChar(sql[j]))
+            ++j;
+        if (j > i + 1) {
+            const QString name = sql.mid(i + 1, j - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names << name;
+        }
+        return std::max(j, i + 1);
+    };
+    // Inside a comment parameters count, but quotes start nothing. Returns the index after it.
+    auto comment = [&](int i, QStringView end) {
+        while (i < n && QStringView(sql).mid(i, end.size()) != end)
+            i = sql[i] == QLatin1Char(':') ? colon(i) : i + 1;
+        return std::min(n, i + static_cast<int>(end.size()));
+    };
+    int i = 0;
     while (i < n) {
         const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // Quoted text declares nothing.
             ++i;
             while (i < n && sql[i] != c)
                 ++i;
             ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            // Comments are scanned for parameters, but quotes inside them start nothing.
-            while (i < n && sql[i] != QLatin1Char('\n')) {
-                if (sql[i] == QLatin1Char(':'))
-                    break;
-                ++i;
-            }
-            if (i < n && sql[i] == QLatin1Char(':'))
-                continue;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            i += 2;
-            while (i < n && !(sql[i] == QLatin1Char('*') && i + 1 < n && sql[i + 1] == QLatin1Char('/'))) {
-                if (sql[i] == QLatin1Char(':')) {
-                    if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
-                        i += 2;
-                        continue;
-                    }
-                    int j = i + 1;
-                    while (j < n && isNameChar(sql[j]))
-                        ++j;
-                    if (j > i + 1) {
-                        const QString name = sql.mid(i + 1, j - i - 1);
-                        if (!names.contains(name, Qt::CaseInsensitive))
-                            names << name;
-                    }
-                    i = j;
-                    continue;
-                }
-                ++i;
-            }
-            i += 2;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            i = comment(i + 2, u"\n");
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            i = comment(i + 2, u"*/");
         } else if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
-                i += 2;
-                continue;
-            }
-            int j = i + 1;
-            while (j < n && isNameChar(sql[j]))
-                ++j;
-            if (j > i + 1) {
-                const QString name = sql.mid(i + 1, j - i - 1);
-                if (!names.contains(name, Qt::CaseInsensitive))
-                    names << name;
-            }
-            i = std::max(j, i + 1);
+            i = colon(i);
         } else {
             ++i;
         }
