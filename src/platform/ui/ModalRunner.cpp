@@ -34,7 +34,11 @@ public:
         m_timer.setSingleShot(true);
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, &ResponderDriver::tick);
-        connect(dialog, &QDialog::finished, &m_timer, &QTimer::stop);
+        connect(dialog, &QDialog::finished, this, [this] {
+            m_timer.stop();
+            if (!m_answered && m_dialog)
+                m_responder->closedWithoutAnswer(m_dialog);
+        });
         m_timer.start();
     }
 
@@ -52,6 +56,7 @@ private:
             m_timer.start();
             return;
         }
+        m_answered = true;
         try {
             m_responder->respond(m_dialog);
         } catch (const std::exception &e) {
@@ -73,6 +78,7 @@ private:
     ModalResponder *m_responder;
     QTimer m_timer;
     int m_activationTries = 0;
+    bool m_answered = false;
 };
 
 } // namespace

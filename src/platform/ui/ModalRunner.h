@@ -16,6 +16,8 @@ class ModalResponder {
 public:
     virtual ~ModalResponder() = default;
     virtual void respond(QWidget *window) = 0;
+    // The window closed before respond() was called for it (closed by a timer of its own).
+    virtual void closedWithoutAnswer(QWidget *window) { (void)window; }
 };
 
 // Installs the responder (nullptr removes it) and returns the previous one.

@@ -99,6 +99,18 @@ void ModalScript::respond(QWidget *window)
     }
 }
 
+void ModalScript::closedWithoutAnswer(QWidget *window)
+{
+    m_shown << window->objectName();
+    m_last = window;
+    if (!m_steps.empty() && m_steps.front().selfClose
+        && (m_steps.front().window.isEmpty() || m_steps.front().window == window->objectName())) {
+        m_steps.pop_front();
+        return;
+    }
+    m_failures << QStringLiteral("window %1 closed before it was answered").arg(describeWindow(window));
+}
+
 QString ModalScript::report() const
 {
     QString text = QStringLiteral("windows shown: ") + m_shown.join(QStringLiteral(", "));

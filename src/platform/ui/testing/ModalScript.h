@@ -41,6 +41,7 @@ public:
     ModalScript &expectSelfClose(const QString &window, int limitMs = 10000);
 
     void respond(QWidget *window) override;
+    void closedWithoutAnswer(QWidget *window) override;
 
     // True when every step ran and nothing unexpected happened.
     bool finished() const { return m_steps.empty() && m_failures.isEmpty(); }
