@@ -25,6 +25,8 @@ PtyPair::PtyPair()
         return;
     }
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    // A device that nobody reads must not block the test: a full line drops what is sent.
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_slavePath = QString::fromLocal8Bit(name);
 }
@@ -42,7 +44,7 @@ void PtyPair::send(const QByteArray &bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            return; // full (EAGAIN) or gone
         done += n;
     }
 }

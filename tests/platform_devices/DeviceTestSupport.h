@@ -20,7 +20,8 @@ public:
 
     bool ok() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
-    // Sends bytes as the device would (they arrive at the port).
+    // Sends bytes as the device would (they arrive at the port); what does not fit in a full
+    // line (nobody reading) is dropped.
     void send(const QByteArray &bytes);
     // What the port wrote, waiting up to `timeoutMs` for the first byte.
     QByteArray receive(int timeoutMs);

@@ -1,15 +1,15 @@
+#include "platform/devices/DeviceWarnings.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/testing/ModalScript.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QTimer>
 
 using fl::devices::SerialPort;
 using fl::devices::SerialSettingsDialog;
+using fl::ui::testing::ModalScript;
 
 TEST(SerialSettingsDialog, ShowsAndAppliesThePortSettings)
 {
@@ -43,19 +43,41 @@ TEST(SerialSettingsDialog, ModalRunAppliesOnlyOnOk)
 {
     SerialPort port;
     port.setPortName(QStringLiteral("COM1"));
-    auto answer = [](bool ok, const QString &newPort) {
-        QTimer::singleShot(0, [ok, newPort] {
-            auto *dialog = qobject_cast<SerialSettingsDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QComboBox *>(QStringLiteral("cbPorta"))->setCurrentText(newPort);
-            auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-        });
+    auto choose = [](const char *button) {
+        return [button](QWidget *w) {
+            fl::ui::testing::child<QComboBox>(w, QStringLiteral("cbPorta"))->setCurrentText(QStringLiteral("COM5"));
+            fl::ui::testing::click(w, QString::fromLatin1(button));
+        };
     };
-    answer(false, QStringLiteral("COM5"));
-    EXPECT_FALSE(fl::devices::showSerialSettingsDialog(port));
-    EXPECT_EQ(port.portName(), QStringLiteral("COM1"));
-    answer(true, QStringLiteral("COM5"));
+    {
+        ModalScript script;
+        script.expect(QStringLiteral("SerialSettingsDialog"), choose("Cancel"));
+        EXPECT_FALSE(fl::devices::showSerialSettingsDialog(port));
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+        EXPECT_EQ(port.portName(), QStringLiteral("COM1"));
+    }
+    ModalScript script;
+    script.expect(QStringLiteral("SerialSettingsDialog"), choose("OK"));
     EXPECT_TRUE(fl::devices::showSerialSettingsDialog(port));
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
     EXPECT_EQ(port.portName(), QStringLiteral("COM5"));
+}
+
+TEST(DeviceWarnings, InstalledBoxesShowTheWarningCaption)
+{
+    const auto previous = fl::devices::setWarningHandler({});
+    fl::devices::installWarningBoxes();
+    QString caption;
+    QString text;
+    ModalScript script;
+    script.expect(QStringLiteral("MessageBox"), [&](QWidget *w) {
+        caption = w->windowTitle();
+        text = fl::ui::messageText(w);
+        fl::ui::testing::click(w, QStringLiteral("OK"));
+    });
+    fl::devices::showWarning(QStringLiteral("Leitor Serial parametrizado \"COM5\" não existe ou está indisponível."));
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_EQ(caption, QString::fromUtf8(fl::ui::kWarningCaption));
+    EXPECT_EQ(text, QStringLiteral("Leitor Serial parametrizado \"COM5\" não existe ou está indisponível."));
+    fl::devices::setWarningHandler(previous);
 }

@@ -1,10 +1,14 @@
 #include "platform/devices/ui/SerialSettingsDialog.h"
 
+#include "platform/devices/DeviceWarnings.h"
 #include "platform/devices/PortNames.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/ModalRunner.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace fl::devices {
@@ -71,6 +75,8 @@ SerialSettingsDialog::SerialSettingsDialog(QWidget *parent)
     form->addRow(QStringLiteral("Controle de fluxo"), m_flow);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
@@ -102,10 +108,15 @@ bool showSerialSettingsDialog(SerialPort &port, QWidget *parent)
 {
     SerialSettingsDialog dialog(parent);
     dialog.loadFrom(port);
-    if (dialog.exec() != QDialog::Accepted)
+    if (fl::ui::runModal(&dialog) != QDialog::Accepted)
         return false;
     dialog.applyTo(port);
     return true;
+}
+
+void installWarningBoxes()
+{
+    setWarningHandler([](const QString &text) { fl::ui::warning(nullptr, text); });
 }
 
 } // namespace fl::devices
