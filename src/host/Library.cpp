@@ -1,9 +1,12 @@
 #include "host/Library.h"
 
+#include "common/C_PesquisaGlobal5.h"
+#include "common/U_Erro.h"
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/devices/ui/SerialSettingsDialog.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ModalRunner.h"
@@ -72,6 +75,14 @@ Library::Library()
 {
     if (!QCoreApplication::instance())
         m_ownApplication = std::make_unique<QApplication>(g_argc, g_argv);
+    fl::devices::installWarningBoxes(); // the device routines' warnings become warning boxes
+    // The shared lookup dialog and the error window, then the data module, in this order.
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    F_PesquisaGlobal5->setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+    m_shared.emplace_back(F_PesquisaGlobal5);
+    F_Erro = new TF_Erro;
+    F_Erro->setObjectName(QStringLiteral("F_Erro"));
+    m_shared.emplace_back(F_Erro);
     auto dm = std::make_unique<TDataModule_Library>();
     m_dataModule = dm.get();
     m_shared.push_back(std::move(dm));
@@ -98,10 +109,14 @@ void Library::unload()
             qCWarning(lcHost) << "stopping background work failed:" << e.what();
         }
     }
-    fl::ui::setExceptionHandler({});
+    InstalaTratadorErros(nullptr); // back to plain messages
     // Free in creation order, clearing each reference before its object goes.
     for (auto &object : lib->m_shared) {
-        if (object.get() == lib->m_dataModule)
+        if (object.get() == F_PesquisaGlobal5)
+            F_PesquisaGlobal5 = nullptr;
+        else if (object.get() == F_Erro)
+            F_Erro = nullptr;
+        else if (object.get() == lib->m_dataModule)
             lib->m_dataModule = nullptr;
         object.reset();
     }
@@ -165,7 +180,7 @@ bool clocksTooFarApart(const QDateTime &server, const QDateTime &workstation)
 void Library::dbSync(void *connectionHandle)
 {
     TDataModule_Library &dm = dataModule();
-    fl::ui::setExceptionHandler({}); // the error window's handler once it exists; plain messages until then
+    InstalaTratadorErros(F_Erro); // exceptions reaching a handler now go to the error window
     dm.Database1.close();
     dm.Database1.attach(static_cast<sqlite3 *>(connectionHandle));
     const QStringList params = ParametrosSessaoBDE();

@@ -2,6 +2,7 @@
 
 #include "HostFixture.h"
 
+#include "common/U_Erro.h"
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
 #include "host/Library.h"
@@ -9,6 +10,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -73,7 +75,9 @@ TEST_F(HostTest, LoadCreatesTheDataModuleWithDefaultParameters)
 {
     Library &lib = Library::load();
     EXPECT_EQ(&Library::load(), &lib);
-    EXPECT_EQ(lib.sharedObjectNames().last(), QStringLiteral("DataModule_Library"));
+    EXPECT_EQ(lib.sharedObjectNames(),
+              (QStringList{QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_Erro"), QStringLiteral("DataModule_Library")}));
+    EXPECT_NE(F_Erro, nullptr);
     const auto &db = lib.dataModule().Database1;
     EXPECT_EQ(db.name(), QStringLiteral("Data_Base"));
     EXPECT_EQ(db.param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
@@ -99,6 +103,18 @@ TEST_F(HostTest, DbSyncTakesTheSessionRowsInOrderAndConsumesThem)
     Library::instance()->dbSync(plant.handle);
     EXPECT_TRUE(params().isEmpty());
     EXPECT_EQ(language(), 1);
+}
+
+TEST_F(HostTest, AfterDbSyncErrorsGoToTheErrorWindowAndUnloadClearsTheInstances)
+{
+    HostDbFile plant;
+    Library::load().dbSync(plant.handle);
+    EXPECT_TRUE(fl::ui::hasCustomExceptionHandler());
+    fl::ui::handleException(nullptr, std::make_exception_ptr(fl::db::DbError(QStringLiteral("ORA-20102: Pallet 7 encerrado!"))));
+    EXPECT_TRUE(recorder.shown.contains(QStringLiteral("F_Erro"))) << recorder.shown.join(QLatin1Char(',')).toStdString();
+    Library::unload();
+    EXPECT_EQ(F_Erro, nullptr);
+    EXPECT_FALSE(fl::ui::hasCustomExceptionHandler());
 }
 
 TEST_F(HostTest, SessionRowEdgeCases)

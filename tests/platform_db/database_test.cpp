@@ -184,6 +184,7 @@ TEST_F(DatabaseTest, ModelShowsTheRowsWithTitles)
     EXPECT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID_PALLET"));
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Situação"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::UserRole).toString(), QStringLiteral("SITUACAO"));
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("E"));
     EXPECT_EQ(model.value(0, QStringLiteral("DATA")).toDateTime(), fl::db::fromOracleDate(46000.5));
     EXPECT_FALSE(model.value(2, QStringLiteral("DATA")).isValid());

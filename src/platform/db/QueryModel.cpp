@@ -81,12 +81,14 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != Qt::UserRole)
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
     if (section < 0 || section >= m_fields.size())
         return {};
+    if (role == Qt::UserRole)
+        return m_fields[section]; // the field name, whatever the title
     return m_titles.value(m_fields[section].toUpper(), m_fields[section]);
 }
 

@@ -11,7 +11,8 @@ namespace fl::db {
 class Query;
 
 // A read-only table model over the rows of an open query, for grids. Column titles are the
-// field names unless a title is set. The rows are copied when the model is (re)loaded, so the
+// field names unless a title is set; the horizontal header's Qt::UserRole is always the field
+// name. The rows are copied when the model is (re)loaded, so the
 // query may be closed or reopened afterwards; call reload() after reopening it.
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
