@@ -82,6 +82,8 @@ QStringList libraryCandidates(const QString &executableDir, const QString &soNam
     const QString fromEnv = qEnvironmentVariable("FLOORLINE_LIBRARY");
     if (!fromEnv.isEmpty())
         out << fromEnv;
+    if (!fromEnv.isEmpty() && qEnvironmentVariableIsSet("FLOORLINE_DEMO_NO_FALLBACK"))
+        return out; // only the library named (tests of the failure path)
     out << QDir(executableDir).filePath(soName) << QDir(executableDir).filePath(QStringLiteral("../") + soName)
         << QDir(executableDir).filePath(QStringLiteral("../lib/") + soName) << soName;
     return out;

@@ -22,7 +22,8 @@ void ensureSettingsFile(const QString &settingsPath, const QString &printerFile)
 void writeSessionRows(sqlite3 *db, const QStringList &nameValueLines);
 
 // Candidate paths of the library: $FLOORLINE_LIBRARY, beside the executable, one folder up
-// (the build tree), then the plain name for the system's search path.
+// (the build tree), then the plain name for the system's search path. With
+// FLOORLINE_DEMO_NO_FALLBACK set, only $FLOORLINE_LIBRARY.
 QStringList libraryCandidates(const QString &executableDir, const QString &soName);
 
 } // namespace demo
