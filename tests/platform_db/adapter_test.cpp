@@ -51,6 +51,7 @@ const Case kCases[] = {
     {"SELECT INSTR('CORPORATE FLOOR', 'OR', 3, 2), INSTR('CORPORATE FLOOR', 'OR', -3, 2), INSTR('abc', 'z') FROM DUAL", "14|2|0"},
     {"SELECT SUBSTR('ABCDEFG', -3, 2), SUBSTR('ABC', 0, 2), SUBSTR('ABC', 5), SUBSTR('ABC', 2), SUBSTR('ABC', 1, 0) FROM DUAL", "EF|AB|<null>|BC|<null>"},
     {"SELECT GREATEST(1, 3, 2), LEAST('b', 'a'), GREATEST(1, NULL) FROM DUAL", "3|a|<null>"},
+    {"SELECT FLOOR(-2.5), CEIL(2.1), SIGN(-7), SIGN(0), MOD(7, 3), MOD(7, 0), FLOOR(NULL) FROM DUAL", "-3|3|-1|0|1|7|<null>"},
     {"SELECT TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2026', 'DD/MM/YYYY'), 1), 'DD/MM/YYYY'), TO_CHAR(ADD_MONTHS(TO_DATE('30/11/2026', 'DD/MM/YYYY'), 1), 'DD/MM/YYYY') FROM DUAL", "28/02/2026|31/12/2026"},
     // Unicode letter case; LIKE is case-sensitive
     {"SELECT UPPER('ção'), LOWER('ÇÃO') FROM DUAL", "ÇÃO|ção"},

@@ -491,32 +491,20 @@ void fnMod(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultNumber(ctx, b == 0 ? a : std::fmod(a, b));
 }
 
-void fnFloor(sqlite3_context *ctx, int, sqlite3_value **argv)
+// A one-number function: NULL gives NULL, text must be a number.
+template <double (*F)(double)>
+void unaryNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     double v = 0;
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
     else if (number(ctx, argv[0], &v))
-        resultNumber(ctx, std::floor(v));
+        resultNumber(ctx, F(v));
 }
 
-void fnCeil(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    double v = 0;
-    if (isNull(argv[0]))
-        sqlite3_result_null(ctx);
-    else if (number(ctx, argv[0], &v))
-        resultNumber(ctx, std::ceil(v));
-}
-
-void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    double v = 0;
-    if (isNull(argv[0]))
-        sqlite3_result_null(ctx);
-    else if (number(ctx, argv[0], &v))
-        sqlite3_result_int(ctx, v > 0 ? 1 : (v < 0 ? -1 : 0));
-}
+double floorOf(double v) { return std::floor(v); }
+double ceilOf(double v) { return std::ceil(v); }
+double signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -552,7 +540,7 @@ const Registration kFunctions[] = {
     {"ora_trim", 1, fnTrim, true},         {"ora_ltrim", 1, fnLtrim, true},      {"ora_ltrim", 2, fnLtrim, true},
     {"ora_rtrim", 1, fnRtrim, true},       {"ora_rtrim", 2, fnRtrim, true},      {"ora_replace", 2, fnReplace, true},
     {"ora_replace", 3, fnReplace, true},   {"ora_concat", -1, fnConcat, true}, {"ora_mod", 2, fnMod, true},
-    {"ora_floor", 1, fnFloor, true},       {"ora_ceil", 1, fnCeil, true},        {"ora_sign", 1, fnSign, true},
+    {"ora_floor", 1, unaryNumber<floorOf>, true},       {"ora_ceil", 1, unaryNumber<ceilOf>, true},        {"ora_sign", 1, unaryNumber<signOf>, true},
     {"ora_chr", 1, fnChr, true},           {"ora_sysdate", 0, fnSysdate, false},
 };
 
