@@ -91,7 +91,6 @@ void TF_Pallet::criaControles()
     B_Detalhes = addToolButton(QStringLiteral("B_Detalhes"), QStringLiteral("<&F11> Detalhes"), QStringLiteral("Detalhes do Pallet"));
     B_Caixas = addToolButton(QStringLiteral("B_Caixas"), QStringLiteral("Etiq&uetas"), QStringLiteral("Etiquetas alocadas no pallet"));
     B_PesquisaPallet = addToolButton(QStringLiteral("B_PesquisaPallet"), QStringLiteral("&Pesquisar Pallet"), QStringLiteral("Pesquisa de Pallets"));
-    B_CodBarManual = addToolButton(QStringLiteral("B_CodBarManual"), QStringLiteral("CodBar Ma&nual"), QStringLiteral("Digitar o código de barras"));
     SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QStringLiteral("C&onfigurar"), QStringLiteral("Configurar a porta do leitor"));
     B_CarregarGRF = addToolButton(QStringLiteral("B_CarregarGRF"), QStringLiteral("Carregar GRF"), QStringLiteral("Enviar gráficos à impressora"));
     B_Transferir = addToolButton(QStringLiteral("B_Transferir"), QStringLiteral("<F12> Transfer&ir Câmara"), QStringLiteral("Transferir de Câmara"));
@@ -128,6 +127,13 @@ void TF_Pallet::criaControles()
         grid->addWidget(tecla, 0, i);
         grid->addWidget(ordem[i], 1, i);
     }
+    B_CodBarManual = new QToolButton(botoes);
+    B_CodBarManual->setObjectName(QStringLiteral("B_CodBarManual"));
+    B_CodBarManual->setText(QStringLiteral("CodBar Ma&nual"));
+    B_CodBarManual->setToolTip(QStringLiteral("Digitar o código de barras"));
+    B_CodBarManual->setMinimumSize(96, 44);
+    B_CodBarManual->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(B_CodBarManual, 1, ordem.size());
     mudaCaptionModo(B_Ler, false, QStringLiteral("&Ler"));
     mudaCaptionModo(B_Montar, false, QStringLiteral("&Montar"));
     layout->addWidget(botoes);
