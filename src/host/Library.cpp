@@ -4,6 +4,7 @@
 #include "common/U_Erro.h"
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
+#include "pallet/U_Pallet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
@@ -86,6 +87,9 @@ Library::Library()
     auto dm = std::make_unique<TDataModule_Library>();
     m_dataModule = dm.get();
     m_shared.push_back(std::move(dm));
+    // Ex_F_Pallet opens the pallet maintenance screen unless a host (or a test) set its own.
+    if (!hasPalletScreenFactory())
+        setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
 }
 
 Library::~Library() = default;
