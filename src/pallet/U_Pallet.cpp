@@ -245,15 +245,20 @@ void TF_Pallet::criaGrade(QWidget *area)
     QPalette p = cxGrid1->palette();
     p.setColor(QPalette::HighlightedText, Qt::white);
     cxGrid1->setPalette(p);
-    const int larguras[] = {90, 330, 230, 120, 100, 100, 90, 200};
-    for (int i = 0; i < 8; ++i)
-        cxGrid1->setColumnWidth(i, larguras[i]);
+    ajustaColunas();
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, fl::ui::guarded(this, [this] {
                 m_dados.abreTotais(valorGrade(QStringLiteral("ID_PALLET")));
                 mostraTotais();
             }));
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
             fl::ui::guarded(this, [this] { abreSubTela(fl::pallet::SubScreen::Detalhes); }));
+}
+
+void TF_Pallet::ajustaColunas()
+{
+    const int larguras[] = {70, 270, 180, 120, 120, 110, 90, 200};
+    for (int i = 0; i < m_grade->columnCount() && i < 8; ++i)
+        cxGrid1->setColumnWidth(i, larguras[i]);
 }
 
 void TF_Pallet::ligaTeclas()
@@ -324,6 +329,7 @@ void TF_Pallet::AtualizaGradePallets()
     m_dados.abrePallets(m_estado.numero_pallet);
     m_grade->reload(m_dados.Q_Pallet);
     m_grade->setCurrentPallet(m_estado.numero_pallet);
+    ajustaColunas();
     int linha = m_estado.numero_pallet.isEmpty() ? -1 : m_grade->rowOfPallet(m_estado.numero_pallet);
     if (linha < 0 && m_grade->rowCount() > 0)
         linha = 0;

@@ -128,6 +128,7 @@ protected:
 private:
     void criaControles();
     void criaGrade(QWidget *area);
+    void ajustaColunas();
     void criaPainelCodBar(QWidget *area);
     void ligaTeclas();
     void FormShow();

@@ -162,7 +162,7 @@ void TF_Pallet::B_PesquisaPalletClick()
 void TF_Pallet::mudaCaptionModo(QPushButton *botao, bool ativo, const QString &caption)
 {
     botao->setText(caption);
-    botao->setStyleSheet(ativo ? QStringLiteral("color: red;") : QStringLiteral("color: blue;"));
+    botao->setStyleSheet(ativo ? QStringLiteral("QPushButton:enabled { color: red; }") : QStringLiteral("QPushButton:enabled { color: blue; }"));
 }
 
 void TF_Pallet::habilitaBotoesModo(bool habilitado, QPushButton *modo)

@@ -99,7 +99,12 @@ TEST_F(TelaTest, MountingAProductPalletAndReadingBoxesWithAKeyboardReader)
 {
     caixa(1, 1);
     caixa(2, 1);
+    // An earlier pallet of the session holding more boxes than its minimum.
+    pallet(100, QStringLiteral("N"), 2);
+    for (int i = 21; i <= 24; ++i)
+        caixa(i, 2, 100);
     TF_Pallet &t = abre();
+    t.ComDataPacketLeitorPacket(QStringLiteral("P100"));
     ModalScript script;
     script.expect(QStringLiteral("F_PalletMontar"), [](QWidget *w) {
         setText(w, QStringLiteral("nedtProduto"), QStringLiteral("1001"));
@@ -108,14 +113,14 @@ TEST_F(TelaTest, MountingAProductPalletAndReadingBoxesWithAKeyboardReader)
     });
     tecla(t, Qt::Key_F2);
     ASSERT_TRUE(script.finished()) << script.report().toStdString();
-    const qint64 id = scalar(QStringLiteral(R"(SELECT MAX(ID_PALLET) FROM "TARVO_PCP.PALLET")")).toLongLong();
+    const qint64 id = 1; // the first value of the pallet sequence
     EXPECT_EQ(t.numero_pallet(), QString::number(id));
     EXPECT_EQ(t.operacao(), QStringLiteral("M"));
     EXPECT_EQ(t.B_Montar->text(), QStringLiteral("&Suspender"));
     EXPECT_FALSE(t.B_Ler->isEnabled());
     EXPECT_TRUE(t.pnlCodBar->isVisible());
     EXPECT_FALSE(t.B_CodBarManual->isVisible());
-    EXPECT_EQ(t.cxGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(t.cxGrid1->model()->rowCount(), 2); // the pallet being mounted first
     EXPECT_EQ(t.valorGrade(QStringLiteral("PRODUTO")).toString(), QStringLiteral("00001001 - PICANHA"));
     EXPECT_EQ(t.valorGrade(QStringLiteral("CAMARA")).toString(), QStringLiteral("CAMARA 01"));
 
@@ -132,6 +137,7 @@ TEST_F(TelaTest, MountingAProductPalletAndReadingBoxesWithAKeyboardReader)
     EXPECT_EQ(t.cxGrid1->model()->data(t.cxGrid1->model()->index(0, 5)).toString(), QStringLiteral("2"));
     // The current pallet is drawn in red.
     EXPECT_EQ(t.cxGrid1->model()->data(t.cxGrid1->model()->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(t.cxGrid1->model()->data(t.cxGrid1->model()->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
     EXPECT_TRUE(sons.contains(QStringLiteral("C:\\Work\\Ok.wav")));
     const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR");
     if (!pasta.isEmpty())
@@ -175,7 +181,7 @@ TEST_F(TelaTest, ReadingModeSwitchesCaptionsAndButtons)
     EXPECT_EQ(t.B_Sair->text(), QStringLiteral("Sair"));
     EXPECT_FALSE(t.B_Montar->isEnabled());
     EXPECT_TRUE(t.pnlCodBar->isVisible());
-    EXPECT_EQ(t.B_Ler->styleSheet(), QStringLiteral("color: red;"));
+    EXPECT_TRUE(t.B_Ler->styleSheet().contains(QLatin1String("color: red")));
     tecla(t, Qt::Key_F2); // disabled: nothing
     EXPECT_EQ(t.operacao(), QStringLiteral("L"));
     tecla(t, Qt::Key_F1);
@@ -183,7 +189,7 @@ TEST_F(TelaTest, ReadingModeSwitchesCaptionsAndButtons)
     EXPECT_EQ(t.B_Sair->text(), QStringLiteral("&Sair"));
     EXPECT_TRUE(t.B_Montar->isEnabled());
     EXPECT_FALSE(t.pnlCodBar->isVisible());
-    EXPECT_EQ(t.B_Ler->styleSheet(), QStringLiteral("color: blue;"));
+    EXPECT_TRUE(t.B_Ler->styleSheet().contains(QLatin1String("color: blue")));
 }
 
 TEST_F(TelaTest, F12OpensTheTransferScreenWhileItsButtonIsHiddenAndDisabledKeysDoNothing)

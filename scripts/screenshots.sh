@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Regenerates the screenshots of docs/screenshots that the screen tests take (headless): builds
+# the screen test programs and runs the tests that save a picture when FLOORLINE_SCREENSHOT_DIR
+# is set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target test_pallet -j"$(nproc)"
+out="$PWD/docs/screenshots"
+mkdir -p "$out"
+export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
+"$build/tests/pallet/test_pallet" --gtest_filter='TelaTest.MountingAProductPalletAndReadingBoxesWithAKeyboardReader'
+echo "screenshots written to $out"
