@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev libzint-dev
   poppler-utils socat fonts-dejavu-core
+  xvfb x11vnc
 )
 
 missing=()

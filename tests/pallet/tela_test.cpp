@@ -140,8 +140,9 @@ TEST_F(TelaTest, MountingAProductPalletAndReadingBoxesWithAKeyboardReader)
     EXPECT_EQ(t.cxGrid1->model()->data(t.cxGrid1->model()->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
     EXPECT_TRUE(sons.contains(QStringLiteral("C:\\Work\\Ok.wav")));
     const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR");
-    if (!pasta.isEmpty())
+    if (!pasta.isEmpty()) {
         EXPECT_TRUE(fl::ui::saveScreenshot(&t, QString::fromLocal8Bit(pasta) + QStringLiteral("/pallet.png")));
+    }
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
 
