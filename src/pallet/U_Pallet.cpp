@@ -369,26 +369,23 @@ void TF_Pallet::mostraTotais()
 
 void TF_Pallet::mensagem(const QString &texto)
 {
-    SuspendeLeituraPorta();
-    TF_ImpressaoEtiquetasMensagem *w = F_ImpressaoEtiquetasMensagem;
-    w->montagem_pallet = true;
-    w->Label1->clear();
-    w->Panel1->setText(texto);
-    w->SpeedButton2->setVisible(false);
-    w->SpeedButton3->setVisible(false);
-    w->SpeedButton1->setVisible(true);
-    if (m_dados.mensagemAutomatica() == 1)
-        iniciaTimer2();
-    w->exibe();
+    mostraMensagem(texto, false);
 }
 
 void TF_Pallet::mensagemNoRotulo(const QString &texto)
 {
+    mostraMensagem(texto, true);
+}
+
+// A plain message in the station message window: in its big panel or in its label, OK only,
+// closed by Timer2 when the company's messages close themselves.
+void TF_Pallet::mostraMensagem(const QString &texto, bool noRotulo)
+{
     SuspendeLeituraPorta();
     TF_ImpressaoEtiquetasMensagem *w = F_ImpressaoEtiquetasMensagem;
     w->montagem_pallet = true;
-    w->Panel1->clear();
-    w->Label1->setText(texto);
+    w->Panel1->setText(noRotulo ? QString() : texto);
+    w->Label1->setText(noRotulo ? texto : QString());
     w->SpeedButton2->setVisible(false);
     w->SpeedButton3->setVisible(false);
     w->SpeedButton1->setVisible(true);

@@ -110,6 +110,7 @@ public:
     // Messages in the station message window, with the automatic OK of mensagem_automatica.
     void mensagem(const QString &texto) override;
     void mensagemNoRotulo(const QString &texto);
+    void mostraMensagem(const QString &texto, bool noRotulo);
     bool pergunta(const QString &texto) override;
 
     // The grid's current row.
