@@ -219,8 +219,11 @@ sqlite3 *openPlantDatabase(const QString &path)
     }
     try {
         sqlite3_busy_timeout(db, 5000);
-        if (path != QLatin1String(":memory:") && !path.isEmpty())
-            detail::execScript(db, "PRAGMA journal_mode=WAL");
+        if (path != QLatin1String(":memory:") && !path.isEmpty()) {
+            // WAL for the label jobs' own connections; a 64 MB page cache keeps the box indexes
+            // of a million-box plant in memory.
+            detail::execScript(db, "PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536");
+        }
         createSchema(db);
         installPackages(db);
     } catch (const detail::SqlError &e) {
