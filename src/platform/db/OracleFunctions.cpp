@@ -120,6 +120,19 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
+// TRUNC or ROUND of a number to n digits (0 when absent); an integer kept to n >= 0 digits
+// comes back unchanged.
+void toDigits(sqlite3_context *ctx, int argc, sqlite3_value **argv, double (*f)(double, int))
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && (argc == 1 || sqlite3_value_int(argv[1]) >= 0)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double v = 0;
+    if (number(ctx, argv[0], &v))
+        sqlite3_result_double(ctx, f(v, argc > 1 ? sqlite3_value_int(argv[1]) : 0));
+}
+
 void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
@@ -138,15 +151,7 @@ void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_double(ctx, toOracleDate(*t));
         return;
     }
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && (argc == 1 || sqlite3_value_int(argv[1]) >= 0)) {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
-    double v = 0;
-    if (!number(ctx, argv[0], &v))
-        return;
-    const double r = oracleTrunc(v, argc > 1 ? sqlite3_value_int(argv[1]) : 0);
-    sqlite3_result_double(ctx, r);
+    toDigits(ctx, argc, argv, oracleTrunc);
 }
 
 void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -159,14 +164,7 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         oraError(ctx, 1898, QStringLiteral("ROUND with a date format is not supported"));
         return;
     }
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && (argc == 1 || sqlite3_value_int(argv[1]) >= 0)) {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
-    double v = 0;
-    if (!number(ctx, argv[0], &v))
-        return;
-    sqlite3_result_double(ctx, oracleRound(v, argc > 1 ? sqlite3_value_int(argv[1]) : 0));
+    toDigits(ctx, argc, argv, oracleRound);
 }
 
 bool isNumberModel(const QString &format)
