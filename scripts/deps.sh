@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcups2-dev libzint-dev
+  libcups2-dev cups-daemon libzint-dev zbar-tools libzbar-dev
   poppler-utils socat fonts-dejavu-core
   xvfb x11vnc
 )
