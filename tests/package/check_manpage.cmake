@@ -1,0 +1,25 @@
+# The man page of floorline-host documents exactly the long options its --help lists, and groff
+# formats it without a warning.
+execute_process(COMMAND "${HOST}" --help RESULT_VARIABLE rc OUTPUT_VARIABLE help ERROR_VARIABLE help)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "floorline-host --help failed (${rc}): ${help}")
+endif()
+file(READ "${MANPAGE}" man)
+string(REPLACE "\\-" "-" man "${man}")
+
+string(REGEX MATCHALL "--[a-z][a-z-]*" help_options "${help}")
+string(REGEX MATCHALL "--[a-z][a-z-]*" man_options "${man}")
+list(REMOVE_DUPLICATES help_options)
+list(REMOVE_DUPLICATES man_options)
+set(missing ${help_options})
+list(REMOVE_ITEM missing ${man_options})
+set(extra ${man_options})
+list(REMOVE_ITEM extra ${help_options})
+if(missing OR extra)
+  message(FATAL_ERROR "man page and --help differ: not in the man page: ${missing}; not in --help: ${extra}")
+endif()
+
+execute_process(COMMAND groff -man -ww -z -Tutf8 "${MANPAGE}" RESULT_VARIABLE rc ERROR_VARIABLE warnings)
+if(NOT rc EQUAL 0 OR warnings)
+  message(FATAL_ERROR "groff: ${rc} ${warnings}")
+endif()
