@@ -8,9 +8,6 @@
 set(CPACK_PACKAGE_NAME floorline)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "floorline maintainers <floorline@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shop-floor plug-in library of a meat-processing plant")
-set(CPACK_PACKAGE_DESCRIPTION
-  "libfloorline.so is loaded by the plant's business application, which hands it its database connection and opens the pallet screen. Also the demo host program floorline-host and the demo plant builder floorline-plant.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -22,14 +19,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME floorline)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n ${CPACK_PACKAGE_DESCRIPTION}")
+# Each description's first line is the package's synopsis.
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Shop-floor plug-in library of a meat-processing plant
+libfloorline.so is loaded by the plant's business application, which hands it its database connection and opens the pallet screen. With the demo host floorline-host and the demo plant builder floorline-plant.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME floorline-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
   "floorline (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), qt6-base-dev, qt6-serialport-dev, libsqlite3-dev")
-set(CPACK_DEBIAN_DEV_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY} (development files)\n Headers, static component libraries and the CMake package (find_package(floorline)).")
+set(CPACK_DEBIAN_DEV_DESCRIPTION "Shop-floor plug-in library of a meat-processing plant (development files)
+Public headers, static component libraries, the plant database stand-in and the CMake package for find_package(floorline).")
 # The package is built in a test of every run: fast compression over the smallest file.
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# Programs and the plug-in without their debugging symbols, as Debian ships them.
+set(CPACK_STRIP_FILES ON)
 
 include(CPack)

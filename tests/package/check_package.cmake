@@ -28,6 +28,10 @@ if(ninja MATCHES "QT_USE_QSTRINGBUILDER|-Wall|-Wextra|charset")
   message(FATAL_ERROR "floorline's compile settings reached the database consumer's compile line")
 endif()
 
+# Component requests on a system without Qt.
+fl_run("configuring the component requests" ${CMAKE_COMMAND} -S "${CONSUMER_COMPONENTS_DIR}"
+       -B "${WORK_DIR}/consumer_components" "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
+
 # No exported target carries compile options, definitions or link options; C++20 is required.
 file(GLOB target_files "${prefix}/lib*/cmake/floorline/floorline-*-targets.cmake")
 if(NOT target_files)
