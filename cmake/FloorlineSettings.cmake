@@ -23,7 +23,7 @@ target_compile_definitions(floorline_settings INTERFACE
 # files named *Internal*.h and those in a testing/ folder. PRIVATE_HEADERS leaves more out;
 # PUBLIC_HEADERS names the only headers to install instead (new headers then stay private until
 # listed). Paths are relative to the current source folder. A public header may include only
-# public headers: the package test compiles each installed header on its own.
+# public headers: the package_headers test compiles the installed headers in an outside program.
 function(floorline_component name)
   cmake_parse_arguments(FC "" "" "SOURCES;LIBS;PUBLIC_HEADERS;PRIVATE_HEADERS" ${ARGN})
   add_library(${name} STATIC ${FC_SOURCES})
@@ -69,11 +69,12 @@ function(floorline_public_headers)
     get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${dir}" NORMALIZE in_sources)
     cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${dir}" NORMALIZE in_build)
-    if(NOT in_sources OR in_build) # generated sources
+    get_filename_component(dir_name "${dir}" NAME)
+    if(NOT in_sources OR in_build OR dir_name STREQUAL "testing") # generated or test-only sources
       continue()
     endif()
     file(GLOB in_dir CONFIGURE_DEPENDS "${dir}/*.h")
-    list(FILTER in_dir EXCLUDE REGEX "Internal[^/]*\\.h$|/testing/")
+    list(FILTER in_dir EXCLUDE REGEX "Internal[^/]*\\.h$")
     list(APPEND found ${in_dir})
   endforeach()
   foreach(h IN LISTS FH_HEADERS)
@@ -101,7 +102,6 @@ endfunction()
 #     pkg_check_modules(ZINT REQUIRED IMPORTED_TARGET zint)")
 function(floorline_package_dependency target code)
   set_property(GLOBAL PROPERTY "FLOORLINE_FIND_${target}" "${code}")
-  set_property(GLOBAL APPEND PROPERTY FLOORLINE_FIND_KNOWN "${target}")
 endfunction()
 floorline_package_dependency(SQLite::SQLite3 "find_dependency(SQLite3)")
 floorline_package_dependency(Threads::Threads "find_dependency(Threads)")

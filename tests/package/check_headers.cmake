@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix; checks that only public headers were installed and
-# that each compiles on its own in an outside program.
+# that they compile in an outside program.
 include("${CMAKE_CURRENT_LIST_DIR}/PackageTestUtil.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
