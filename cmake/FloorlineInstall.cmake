@@ -139,3 +139,19 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/floorlineConfigVersion.c
   COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/floorlineConfig.cmake" "${PROJECT_BINARY_DIR}/floorlineConfigVersion.cmake"
   DESTINATION ${FLOORLINE_CMAKE_INSTALL_DIR} COMPONENT dev)
+
+# install/strip (and cpack, CPACK_STRIP_FILES) strips programs and the plug-in only; the static
+# libraries lose their debugging sections here, as Debian ships them, keeping their symbols.
+set(_fl_archives "")
+foreach(t IN LISTS _fl_targets)
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    list(APPEND _fl_archives "$<TARGET_FILE_NAME:${t}>")
+  endif()
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(a ${_fl_archives})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/\${a}\")
+    endforeach()
+  endif()" COMPONENT dev)
