@@ -108,6 +108,21 @@ floorline_package_dependency(Threads::Threads "find_dependency(Threads)")
 floorline_package_dependency(ZLIB::ZLIB "find_dependency(ZLIB)")
 floorline_package_dependency(Cups::Cups "find_dependency(Cups)")
 
+# Installs a roff man page (name.N) into share/man/manN, gzipped as Debian installs them.
+#   floorline_man_page(<file>)
+function(floorline_man_page page)
+  get_filename_component(page "${page}" ABSOLUTE)
+  get_filename_component(name "${page}" NAME)
+  string(REGEX MATCH "[1-9]$" section "${name}")
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  add_custom_command(OUTPUT "${out}.gz"
+    COMMAND ${CMAKE_COMMAND} -E copy "${page}" "${out}"
+    COMMAND gzip -9nf "${out}"
+    DEPENDS "${page}" VERBATIM)
+  add_custom_target(man-${name} ALL DEPENDS "${out}.gz")
+  install(FILES "${out}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
 # Adds a GoogleTest program registered with CTest.
 #   floorline_test(<target> SOURCES ... [LIBS ...])
 function(floorline_test name)

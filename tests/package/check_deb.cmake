@@ -43,7 +43,8 @@ deb_files("${dev_deb}" dev_files)
 string(REGEX REPLACE "-[^-]*$" "" upstream "${version}")
 string(REPLACE "." "\\." upstream "${upstream}")
 foreach(f "usr/bin/floorline-host\n" "usr/bin/floorline-plant\n" "usr/lib[^ ]*/libfloorline\\.so\\.0 -> "
-          "usr/lib[^ ]*/libfloorline\\.so\\.${upstream}\n" "usr/share/man/man1/floorline-host\\.1\\.gz\n")
+          "usr/lib[^ ]*/libfloorline\\.so\\.${upstream}\n" "usr/share/man/man1/floorline-host\\.1\\.gz\n"
+          "usr/share/man/man1/floorline-plant\\.1\\.gz\n")
   if(NOT runtime_files MATCHES "\\./${f}")
     message(FATAL_ERROR "floorline lacks ${f}:\n${runtime_files}")
   endif()

@@ -1,8 +1,8 @@
-# The man page of floorline-host documents exactly the long options its --help lists, and groff
+# A program's man page documents exactly the long options its --help lists, and groff
 # formats it without a warning.
-execute_process(COMMAND "${HOST}" --help RESULT_VARIABLE rc OUTPUT_VARIABLE help ERROR_VARIABLE help)
+execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE rc OUTPUT_VARIABLE help ERROR_VARIABLE help)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "floorline-host --help failed (${rc}): ${help}")
+  message(FATAL_ERROR "${PROGRAM} --help failed (${rc}): ${help}")
 endif()
 file(READ "${MANPAGE}" man)
 string(REPLACE "\\-" "-" man "${man}")
