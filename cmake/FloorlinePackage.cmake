@@ -24,6 +24,8 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Shop-floor plug-in library of a meat-proce
 libfloorline.so is loaded by the plant's business application, which hands it its database connection and opens the pallet screen. With the demo host floorline-host and the demo plant builder floorline-plant.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME floorline-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+# A component that links another system library (CUPS, zint...) adds its -dev package here; the
+# runtime package's dependency on the library itself comes from dpkg-shlibdeps.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
   "floorline (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), qt6-base-dev, qt6-serialport-dev, libsqlite3-dev")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "Shop-floor plug-in library of a meat-processing plant (development files)
