@@ -118,7 +118,7 @@ Gs1Finding checkGs1(const ZplElement &e)
         }
         sym.s->symbology = digits.size() == 13 ? BARCODE_EANX_CHK : BARCODE_EANX;
         const int rc = ZBarcode_Encode(sym.s, reinterpret_cast<const unsigned char *>(digits.constData()), int(digits.size()));
-        if (rc >= ZINT_ERROR) {
+        if (rc >= ZINT_WARN_NONCOMPLIANT) {
             f.ok = false;
             f.message = QString::fromUtf8(sym.s->errtxt);
         }
@@ -138,8 +138,10 @@ Gs1Finding checkGs1(const ZplElement &e)
     sym.s->symbology = e.symbology == Symbology::DataMatrix ? BARCODE_DATAMATRIX : BARCODE_GS1_128;
     sym.s->input_mode = GS1_MODE;
     const QByteArray bytes = bracketed.toLatin1();
+    // zint reports what breaks the GS1 rules of an identifier (check digit, date, digits only)
+    // as a "non-compliant" warning and still encodes: for this check it is a failure.
     const int rc = ZBarcode_Encode(sym.s, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
-    if (rc >= ZINT_ERROR) {
+    if (rc >= ZINT_WARN_NONCOMPLIANT) {
         f.ok = false;
         f.message = QString::fromUtf8(sym.s->errtxt);
     }

@@ -72,6 +72,17 @@ ZplTokens tokenize(const QByteArray &zpl)
         }
         cmd.params = download ? zpl.mid(p, end - p) : withoutLineBreaks(zpl.mid(p, end - p));
         i = end;
+        if (cmd.prefix == '^' && (name == "XA" || name == "XZ" || name == "FS" || name == "FR")) {
+            // These take no parameters: whatever follows them is stray data.
+            for (const char d : cmd.params) {
+                if (static_cast<unsigned char>(d) > ' ') {
+                    if (out.strayExample.size() < 32)
+                        out.strayExample.append(d);
+                    ++out.strayBytes;
+                }
+            }
+            cmd.params.clear();
+        }
         if ((name == "CC" || name == "CT") && !cmd.params.isEmpty()) {
             const char next = cmd.params.at(0);
             if (static_cast<unsigned char>(next) > ' ') {
