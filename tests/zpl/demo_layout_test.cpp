@@ -157,7 +157,11 @@ TEST_P(DemoLayouts, BoxLabelBarcodesCarryTheBoxNumberGtinWeightAndDate)
 TEST_P(DemoLayouts, PalletLabelBarcodeCarriesThePalletCode)
 {
     const int dpi = GetParam();
-    const QString pallet = text(QStringLiteral("SELECT MIN(ID_PALLET) FROM TARVO_PCP.LOTE_ENTRADA WHERE ID_PALLET IS NOT NULL"));
+    // A pallet with boxes, one of a customer when there is one.
+    QString pallet = text(QStringLiteral("SELECT MIN(P.ID_PALLET) FROM TARVO_PCP.PALLET P WHERE P.CODIGO_CLIENTE IS NOT NULL "
+                                         "AND EXISTS (SELECT 1 FROM TARVO_PCP.LOTE_ENTRADA L WHERE L.ID_PALLET = P.ID_PALLET)"));
+    if (pallet.isEmpty())
+        pallet = text(QStringLiteral("SELECT MIN(ID_PALLET) FROM TARVO_PCP.LOTE_ENTRADA WHERE ID_PALLET IS NOT NULL"));
     ASSERT_FALSE(pallet.isEmpty());
     QMap<QString, QString> columns;
     const QByteArray zpl = expand(2, dpi, {{QStringLiteral("ID_PALLET"), pallet.toLongLong()}}, &columns);

@@ -31,27 +31,6 @@ QTextStream &err()
     return s;
 }
 
-bool parseListen(const QString &text, PrinterOptions &o)
-{
-    QString t = text.trimmed();
-    if (t.startsWith(QStringLiteral("socket://")))
-        t = t.mid(9);
-    const qsizetype colon = t.lastIndexOf(QLatin1Char(':'));
-    const QString host = colon >= 0 ? t.left(colon) : QString();
-    bool ok = false;
-    const uint port = (colon >= 0 ? t.mid(colon + 1) : t).toUInt(&ok);
-    if (!ok || port > 65535)
-        return false;
-    o.port = quint16(port);
-    if (!host.isEmpty()) {
-        const QHostAddress address(host == QStringLiteral("localhost") ? QStringLiteral("127.0.0.1") : host);
-        if (address.isNull())
-            return false;
-        o.address = address;
-    }
-    return true;
-}
-
 int renderFiles(const QStringList &files, const QString &outDir, PrinterOptions options)
 {
     options.folder.clear();
@@ -136,7 +115,7 @@ int main(int argc, char **argv)
         }
         return renderFiles(parser.positionalArguments(), parser.value(outDir), options);
     }
-    if (!parseListen(parser.value(listen), options)) {
+    if (!fl::vprinter::parseListenAddress(parser.value(listen), options)) {
         err() << "floorline-printer: cannot read --listen " << parser.value(listen) << Qt::endl;
         return 2;
     }

@@ -8,6 +8,28 @@ Q_LOGGING_CATEGORY(lcPrinter, "floorline.vprinter", QtWarningMsg)
 
 namespace fl::vprinter {
 
+bool parseListenAddress(const QString &text, PrinterOptions &o)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QStringLiteral("socket://")))
+        t = t.mid(9);
+    const qsizetype colon = t.lastIndexOf(QLatin1Char(':'));
+    const QString host = colon >= 0 ? t.left(colon) : QString();
+    bool ok = false;
+    const uint port = (colon >= 0 ? t.mid(colon + 1) : t).toUInt(&ok);
+    if (!ok || port > 65535)
+        return false;
+    QHostAddress address = o.address;
+    if (!host.isEmpty()) {
+        address = QHostAddress(host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ? QStringLiteral("127.0.0.1") : host);
+        if (address.isNull())
+            return false;
+    }
+    o.address = address;
+    o.port = quint16(port);
+    return true;
+}
+
 VirtualPrinter::VirtualPrinter(PrinterOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_graphics(m_options.graphicsBytes)
 {

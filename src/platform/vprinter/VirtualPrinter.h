@@ -26,6 +26,10 @@ struct PrinterOptions {
     int maxConnections = 8;                           // further senders wait their turn
 };
 
+// Reads "[address:]port" or "socket://address:port" ("localhost" is 127.0.0.1) into the
+// options; false when it is not one.
+bool parseListenAddress(const QString &text, PrinterOptions &options);
+
 // A label printer on the network that prints to pictures: it listens on TCP (by default
 // 127.0.0.1:9100, like a network label printer's raw port), cuts what each sender writes into
 // labels, keeps graphic downloads for later ^XG recalls, renders each label and reports every

@@ -53,8 +53,13 @@ QFont fontFor(char font, int height, int width)
     f.setBold(scalable);
     f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
-    if (width > 0 && height > 0 && width != height)
-        f.setStretch(qBound(10, int(std::lround(100.0 * width / height)), 400));
+    // The printer's font 0 is narrower than DejaVu Sans Condensed: 85 % of its width brings a
+    // line of text to about the length the printer gives it.
+    const double base = scalable ? 85.0 : 100.0;
+    const double ratio = width > 0 && height > 0 ? double(width) / height : 1.0;
+    const int stretch = qBound(10, int(std::lround(base * ratio)), 400);
+    if (stretch != 100)
+        f.setStretch(stretch);
     return f;
 }
 
