@@ -14,8 +14,9 @@ namespace {
 using namespace fl::zpl;
 
 // Bounding box of the non-white dots inside `area` (the whole picture by default).
-QRect inkBounds(const QImage &img, QRect area = {})
+QRect inkBounds(const QImage &picture, QRect area = {})
 {
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
     if (area.isNull())
         area = img.rect();
     area = area.intersected(img.rect());

@@ -311,7 +311,10 @@ void paintLabel(ZplLabel &label, const GraphicStore &store)
     }
     if (label.upsideDown)
         image = image.transformed(QTransform().rotate(180));
-    label.image = image;
+    // Kept as the printer's dots: one bit each (a 4 x 6 inch label at 203 dpi is 124 KB, not 4 MB).
+    label.image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    label.image.setDotsPerMeterX(image.dotsPerMeterX());
+    label.image.setDotsPerMeterY(image.dotsPerMeterY());
 }
 
 } // namespace fl::zpl

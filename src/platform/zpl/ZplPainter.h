@@ -9,7 +9,8 @@ namespace fl::zpl {
 inline constexpr qsizetype kMaxLabelPixels = 24 * 1000 * 1000;
 
 // Draws the label as the printer would print it (black dots on white, no smoothing) into
-// label.image, and records each element's bounds. Barcode errors and missing graphics are
+// label.image (Format_Mono, the label's resolution in its dots per metre), and records each
+// element's bounds. Barcode errors and missing graphics are
 // added to label.problems. Needs a QGuiApplication (fonts).
 void paintLabel(ZplLabel &label, const GraphicStore &store);
 
