@@ -78,6 +78,9 @@ protected:
         q.setSql(QStringLiteral("SELECT ARQUIVO FROM TARVO_PCP.ARQUIVOS_GRF ORDER BY ID_ARQUIVOS_GRF"));
         q.open();
         for (; !q.eof(); q.next()) {
+            // Each file also has a picture of its own (what the upload screen shows).
+            const GraphicDownload g = decodeGrfFile(q.field(0).asString().toUtf8());
+            EXPECT_TRUE(g.error.isEmpty() && !g.image.isNull()) << g.error.toStdString();
             const StreamResult r = renderer.render(q.field(0).asString().toUtf8());
             EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join(QLatin1Char('\n')).toStdString();
         }

@@ -126,7 +126,10 @@ void PrinterPreview::showRow(int row)
         m_picture->setPixmap(QPixmap());
         m_picture->setText(QStringLiteral("(no label in this job)"));
     }
-    m_raw->setPlainText(QString::fromLatin1(job.raw.left(256 * 1024)) +
+    // Shown as the label reads it: UTF-8 when it says ^CI28, else Latin-1.
+    const QByteArray shownRaw = job.raw.left(256 * 1024);
+    const bool utf8 = shownRaw.contains("^CI28") || shownRaw.contains("^ci28");
+    m_raw->setPlainText((utf8 ? QString::fromUtf8(shownRaw) : QString::fromLatin1(shownRaw)) +
                         (job.raw.size() > 256 * 1024 ? QStringLiteral("\n... (%1 bytes in all)").arg(job.raw.size()) : QString()));
     m_report->setPlainText(job.report());
 }
