@@ -258,6 +258,32 @@ private:
     const GraphicStore &m_store;
 };
 
+// Kept as the printer's dots: one bit each (a 4 x 6 inch label at 203 dpi is 124 KB, not 4 MB).
+// Drawing is unsmoothed, so every pixel is black or white; Qt's dithering conversion is not
+// needed and costs more than the drawing.
+QImage toDots(const QImage &rgb)
+{
+    QImage dots(rgb.size(), QImage::Format_Mono);
+    dots.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    dots.setDotsPerMeterX(rgb.dotsPerMeterX());
+    dots.setDotsPerMeterY(rgb.dotsPerMeterY());
+    const int w = rgb.width();
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb *src = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        uchar *dst = dots.scanLine(y);
+        for (int byte = 0; byte < (w + 7) / 8; ++byte) {
+            uchar bits = 0;
+            const int x0 = byte * 8;
+            const int n = qMin(8, w - x0);
+            for (int k = 0; k < n; ++k)
+                if (qGreen(src[x0 + k]) < 128)
+                    bits |= uchar(0x80 >> k);
+            dst[byte] = bits;
+        }
+    }
+    return dots;
+}
+
 } // namespace
 
 void paintLabel(ZplLabel &label, const GraphicStore &store)
@@ -311,10 +337,7 @@ void paintLabel(ZplLabel &label, const GraphicStore &store)
     }
     if (label.upsideDown)
         image = image.transformed(QTransform().rotate(180));
-    // Kept as the printer's dots: one bit each (a 4 x 6 inch label at 203 dpi is 124 KB, not 4 MB).
-    label.image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    label.image.setDotsPerMeterX(image.dotsPerMeterX());
-    label.image.setDotsPerMeterY(image.dotsPerMeterY());
+    label.image = toDots(image);
 }
 
 } // namespace fl::zpl
