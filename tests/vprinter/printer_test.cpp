@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -152,6 +153,40 @@ TEST(JobFolderTest, KeepsOnlyTheNewestJobsAndNumbersOn)
     const QList<PrinterJob> next = again.submit("^XA^XZ", QStringLiteral("test"));
     ASSERT_EQ(next.size(), 1);
     EXPECT_EQ(next.first().id, 6);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PreviewTest, FlagsBadGs1AndUnknownCommandsAndShowsTheNewestLabel)
+{
+    PrinterOptions o;
+    VirtualPrinter printer(o);
+    fl::vprinter::PrinterPreview preview;
+    preview.follow(&printer);
+    printer.submit("^XA^CI28^FO30,30^A0N,40^FDCaixa 000123 boa^FS^FO30,100^BY3^BCN,120,Y,N,N^FD000123^FS^XZ", QStringLiteral("test"));
+    printer.submit("^XA^CI28^PW800^LL700^FO30,30^A0N,44^FDPICANHA BOVINA RESFRIADA^FS^FO30,90^A0N,28^FDPeso liquido: 18,250 kg^FS"
+                   "^FO30,140^BY2^BCN,120,Y,N,N,D^FD(01)07891234567894(3102)018250(11)261201^FS"
+                   "^FO30,330^BEN,100^FD7891234567895^FS^FO420,330^BQN,2,5^FDQA,000124^FS^JMA^XZ",
+                   QStringLiteral("test"));
+    ASSERT_EQ(preview.jobCount(), 2);
+    EXPECT_EQ(preview.job(0).id, 2);
+    const auto *list = preview.findChild<QListWidget *>(QStringLiteral("jobList"));
+    EXPECT_TRUE(list->item(0)->text().contains(QLatin1String("[GS1 BAD]")));
+    EXPECT_TRUE(list->item(0)->text().contains(QLatin1String("^JM")));
+    EXPECT_FALSE(list->item(1)->text().contains(QLatin1String("[")));
+    const auto *status = preview.findChild<QLabel *>(QStringLiteral("jobStatus"));
+    EXPECT_TRUE(status->text().contains(QLatin1String("GS1 check FAILED")));
+    EXPECT_TRUE(status->text().contains(QLatin1String("Bad checksum")));
+    EXPECT_FALSE(preview.findChild<QLabel *>(QStringLiteral("labelPicture"))->pixmap().isNull());
+
+    const QString shots = qEnvironmentVariable("FLOORLINE_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        preview.resize(1100, 800);
+        preview.show();
+        EXPECT_TRUE(preview.grab().save(QDir(shots).filePath(QStringLiteral("printer-preview.png"))));
+    }
 }
 
 } // namespace

@@ -74,6 +74,7 @@ PrinterPreview::PrinterPreview(QWidget *parent) : QWidget(parent)
     split->addWidget(m_list);
     split->addWidget(right);
     split->setStretchFactor(1, 3);
+    split->setSizes({340, 760});
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(split);
     resize(1100, 760);
