@@ -22,7 +22,7 @@ int aiLength(const QByteArray &two)
     return 2;
 }
 
-// Data length of identifiers with a predefined length (GS1 general specifications' table of
+// Data length of identifiers with a predefined length (the GS1 table of
 // element strings that need no separator); -1 for variable-length fields.
 int fixedDataLength(const QByteArray &two)
 {
