@@ -2,10 +2,12 @@
 // the open plant database and opens the pallet screen.
 //
 //   floorline-host [--db FILE] [--language 1|2|3] [--company N] [--modeless]
+//                  [--printer [--printer-listen ADDRESS:PORT]] [--printer-port PORT]
 //   floorline-host --new-demo FILE [--boxes N]
 //   floorline-host [--db FILE] --sample-labels
 
 #include "DemoHost.h"
+#include "DemoPrinter.h"
 
 #include "hostdb/DemoPlant.h"
 #include "hostdb/HostDb.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <dlfcn.h>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -73,7 +76,13 @@ int main(int argc, char **argv)
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Default company code."), QStringLiteral("n"),
                                      QStringLiteral("1"));
     const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Open the pallet screen modeless."));
-    parser.addOptions({dbOption, newDemo, boxes, samples, language, company, modeless});
+    const QCommandLineOption printer(QStringLiteral("printer"),
+                                     QStringLiteral("Run the virtual label printer and its preview in this process; the workstation prints to it."));
+    const QCommandLineOption printerListen(QStringLiteral("printer-listen"), QStringLiteral("Where the virtual printer listens (default 127.0.0.1:9100)."),
+                                           QStringLiteral("address:port"), QStringLiteral("127.0.0.1:9100"));
+    const QCommandLineOption printerPort(QStringLiteral("printer-port"),
+                                         QStringLiteral("Set the demo workstation's printer port (e.g. 127.0.0.1:9100, LPT1)."), QStringLiteral("port"));
+    parser.addOptions({dbOption, newDemo, boxes, samples, language, company, modeless, printer, printerListen, printerPort});
     parser.process(app);
 
     try {
@@ -106,6 +115,17 @@ int main(int argc, char **argv)
         demo::writeSessionRows(db, {QStringLiteral("LANGUAGE=") + parser.value(language),
                                     QStringLiteral("DEFAULT COMPANY=") + parser.value(company),
                                     QStringLiteral("SERVER NAME=") + dbPath, QStringLiteral("USER NAME=TARVO")});
+
+        std::unique_ptr<QObject> virtualPrinter;
+        if (parser.isSet(printer)) {
+            QString error;
+            virtualPrinter.reset(demo::startVirtualPrinter(parser.value(printerListen), demo::dataFolder() + QStringLiteral("/printer-jobs"), &error));
+            if (!virtualPrinter)
+                err() << "floorline-host: virtual printer not started: " << error << Qt::endl;
+        }
+        if (parser.isSet(printerPort) || virtualPrinter)
+            demo::setWorkstationPrinterPort(db, hostdb::defaultTerminalName(),
+                                            parser.isSet(printerPort) ? parser.value(printerPort) : parser.value(printerListen));
 
         void *lib = nullptr;
         QStringList tried;

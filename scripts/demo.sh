@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs the main job: the demo host opening the pallet
 # screen on the embedded demo plant (built on first run in ~/.local/share/floorline).
 # Extra arguments go to floorline-host (--help lists them; --sample-labels prints barcodes to try).
+# The virtual label printer (floorline-printer, 127.0.0.1:9100) runs beside the host with its
+# preview window, and the demo workstation prints to it; FLOORLINE_DEMO_PRINTER=0 leaves it out.
 # Without a desktop (no DISPLAY / WAYLAND_DISPLAY) the screens run on a virtual display served
 # over VNC on 127.0.0.1:5900 only: connect a VNC viewer there (through an SSH tunnel from
 # another machine).
@@ -9,8 +11,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 ./scripts/build.sh
+printer_pid=""
+printer_listen="${FLOORLINE_DEMO_PRINTER_LISTEN:-127.0.0.1:9100}"
+run_demo() {
+  local with_printer="${FLOORLINE_DEMO_PRINTER:-1}"
+  for arg in "$@"; do
+    case "$arg" in --help|-h|--sample-labels|--new-demo) with_printer=0 ;; esac
+  done
+  if [ "$with_printer" != "0" ]; then
+    build/tools/printer/floorline-printer --listen "$printer_listen" &
+    printer_pid=$!
+    build/demo/floorline-host --printer-port "$printer_listen" "$@"
+  else
+    build/demo/floorline-host "$@"
+  fi
+}
+stop_printer() {
+  [ -n "$printer_pid" ] && kill "$printer_pid" 2>/dev/null || true
+}
+
 if [ -n "${QT_QPA_PLATFORM:-}" ] || [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/demo/floorline-host "$@"
+  trap stop_printer EXIT
+  run_demo "$@"
+  exit $?
 fi
 
 display=":${FLOORLINE_DEMO_DISPLAY:-57}"
@@ -18,6 +41,7 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 x11vnc_pid=""
 cleanup() {
+  stop_printer
   [ -n "$x11vnc_pid" ] && kill "$x11vnc_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
 }
@@ -26,4 +50,5 @@ sleep 1
 x11vnc -display "$display" -localhost -rfbport "${FLOORLINE_VNC_PORT:-5900}" -forever -shared -nopw -quiet >/dev/null 2>&1 &
 x11vnc_pid=$!
 echo "floorline: no desktop here; the screens are on VNC at 127.0.0.1:${FLOORLINE_VNC_PORT:-5900}"
-DISPLAY="$display" build/demo/floorline-host "$@"
+export DISPLAY="$display"
+run_demo "$@"
