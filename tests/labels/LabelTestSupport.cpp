@@ -99,6 +99,7 @@ void TcpSink::run()
             ::close(fds[i].fd);
             m_ended[size_t(k)] = true;
             m_closed.push_back(m_open[size_t(k)]);
+            m_closedAt.push_back(std::chrono::steady_clock::now());
             m_changed.notify_all();
             fds.erase(fds.begin() + long(i));
             index.erase(index.begin() + long(i));
@@ -121,6 +122,12 @@ std::vector<QByteArray> TcpSink::closed() const
 {
     std::lock_guard lock(m_mutex);
     return m_closed;
+}
+
+std::vector<std::chrono::steady_clock::time_point> TcpSink::closedAt() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closedAt;
 }
 
 QByteArray TcpSink::all() const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,8 @@ public:
     bool waitForClosed(int count, int timeoutMs = 10000);
     // Data of the ended connections, in the order they ended.
     std::vector<QByteArray> closed() const;
+    // When each ended connection's end was seen, in the same order as closed().
+    std::vector<std::chrono::steady_clock::time_point> closedAt() const;
     // Everything received so far (all connections, ended or not, in accept order).
     QByteArray all() const;
     int accepted() const;
@@ -48,6 +51,7 @@ private:
     std::vector<QByteArray> m_open;     // per accepted connection
     std::vector<bool> m_ended;
     std::vector<QByteArray> m_closed;
+    std::vector<std::chrono::steady_clock::time_point> m_closedAt;
     std::thread m_thread;
 };
 
