@@ -10,7 +10,9 @@
 #include "platform/devices/CupsPrinting.h"
 #include "platform/ui/testing/PdfText.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -164,7 +166,20 @@ TEST_F(CupsTest, TsprnPrintsTheTextOnTheCurrentPrinter)
     TcpSink padrao;
     ASSERT_TRUE(s_server->addRawQueue(QStringLiteral("Escritorio"), QStringLiteral("socket://127.0.0.1:%1").arg(padrao.port())));
     ASSERT_TRUE(s_server->setDefault(QStringLiteral("Escritorio")));
-    EnviaImpressora(QStringLiteral("ETIQUETA PALLET 42"), QStringLiteral("TSPRN"));
+    // From a label job's thread: the page is printed on the user-interface thread.
+    QString erro;
+    std::unique_ptr<QThread> job(QThread::create([&] {
+        try {
+            EnviaImpressora(QStringLiteral("ETIQUETA PALLET 42"), QStringLiteral("TSPRN"));
+        } catch (const ErroEtiqueta &e) {
+            erro = e.mensagem() + QLatin1Char(' ') + e.detalhe();
+        }
+    }));
+    job->start();
+    while (!job->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    job->wait();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
     Mensagens m;
     EXPECT_TRUE(ImprimeArquivoPorta(arquivo(QStringLiteral("e"), "CAIXA\r\n 77\r\n"), QStringLiteral("PRN"), m.msg));
     ASSERT_TRUE(padrao.waitForClosed(2, 30000)) << s_server->errorLog().toStdString();
