@@ -245,6 +245,25 @@ TEST(NetworkPrinter, RefusedOrStalledPrinterFailsInTimeAndReleasesTheLock)
     EXPECT_EQ(parada.all().size(), 2000); // 1000 bytes of each attempt, then it stopped reading
 }
 
+// A parallel printer that stops taking data (its FIFO is open but nobody reads): the write gives
+// up after the timeout with the sending message.
+TEST(ImprimeArquivoPorta, AStalledDevicePrinterFailsInTime)
+{
+    TimeoutsCurtos curtos;
+    ScopedPortConfig ports;
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("lp0"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ports.map(QStringLiteral("LPT1"), fifo);
+    QFile parada(fifo);
+    ASSERT_TRUE(parada.open(QIODevice::ReadWrite)); // holds the FIFO open, never reads
+    const QString arquivo = arquivoTexto(dir, QStringLiteral("grande"), QByteArray(1024 * 1024, 'Z'));
+    Mensagens m;
+    EXPECT_FALSE(ImprimeArquivoPorta(arquivo, QStringLiteral("LPT1"), m.msg));
+    EXPECT_EQ(m.textos, QStringList{QStringLiteral("Problemas ao enviar dados para a impressora !")});
+    EXPECT_THROW(EnviaImpressora(QString(1024 * 1024, QLatin1Char('Z')), QStringLiteral("LPT1")), ErroEtiqueta);
+}
+
 TEST(PrinterPort, ChannelsOfPortTexts)
 {
     using fl::devices::PrinterChannel;
