@@ -4,6 +4,8 @@
 #include "labels/ConteudoEtiqueta.h"
 #include "labels/ErroEtiqueta.h"
 #include "labels/ImpressaoArquivo.h"
+#include "labels/LabelTestSupport.h"
+#include "labels/U_EtiquetaZPL.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/Query.h"
 #include "support/PlantDb.h"
@@ -145,6 +147,38 @@ VALUES (2, 1, 2, 'V', NULL, 12, 'NUMERO_CAIXA', 'NUMERO', 0), (1, 1, 1, 'C', NUL
                                                      params, QStringLiteral("Data_Base"));
     EXPECT_EQ(fixa.linhasConsulta, 0);
     EXPECT_TRUE(fixa.linhas.isEmpty());
+}
+
+// The export label end to end: writer, label file, printer port; and direct mode in one send.
+TEST_F(PlantDbTest, ExportLabelReachesThePrinterAsAnsiJoinedLinesOrUtf8InOneSend)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO "TARVO_VEN.LAYOUT_EXP_REGISTRO" VALUES (1, 5, 1, 1), (2, 5, 2, 0), (3, 6, 1, 0);
+INSERT INTO "TARVO_VEN.LAYOUT_EXP_CAMPO" (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, FORMATO, TAMANHO, CONTEUDO, NOME, ELIMINA_ESPACO_VAZIO)
+VALUES (1, 1, 1, 'C', NULL, 6, '^XA', 'INICIO', 0), (2, 1, 2, 'V', 'FM990D000', 8, 'PESO', 'PESO', 0),
+       (3, 2, 1, 'V', NULL, 0, 'DESCRICAO', 'DESCRICAO', 0), (4, 2, 2, 'C', NULL, 0, '^XZ', 'FIM', 0),
+       (5, 3, 1, 'C', NULL, 0, '^XA^FD', 'INICIO', 0), (6, 3, 2, 'U', NULL, 0, 'HEX', 'TEXTO', 0), (7, 3, 3, 'C', NULL, 0, '^FS^XZ', 'FIM', 0);
+)"));
+    const QString sql = QStringLiteral("SELECT 12.5 PESO, 'Peça' DESCRICAO, '2806' HEX FROM DUAL");
+    TParametrosEtiquetaList nenhum;
+    const TextoExportacao arquivo = geraTextoExportacao(5, sql, QString(), nenhum, QStringLiteral("Data_Base"));
+    ASSERT_FALSE(arquivo.direto);
+    const QString caminho = criaArquivoEtiqueta(QStringLiteral("000777"));
+    gravaArquivoEtiqueta(caminho, arquivo.linhas);
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\r\n^XA   12,500\r\nPe\xE7" "a^XZ\r\n"));
+
+    fl::testing::TcpSink impressora;
+    MensagemJob msg;
+    EXPECT_TRUE(ImprimeArquivoPorta(caminho, impressora.portText(), msg));
+    const TextoExportacao direto = geraTextoExportacao(6, sql, QString(), nenhum, QStringLiteral("Data_Base"));
+    ASSERT_TRUE(direto.direto);
+    EnviaImpressora(direto.texto, impressora.portText());
+    ASSERT_TRUE(impressora.waitForClosed(2));
+    EXPECT_EQ(impressora.closed()[0], QByteArray("^XA   12,500Pe\xE7" "a^XZ\r\n"));
+    EXPECT_EQ(impressora.closed()[1], QStringLiteral("^XA^FD\u0628^FS^XZ\r\n").toUtf8());
+    QFile::remove(caminho);
 }
 
 TEST(ArquivoEtiqueta, PrivateFolderSafeNameAnsiWithCrLf)
