@@ -4,8 +4,6 @@
 #include "common/U_Erro.h"
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
-#include "labels/ControlesEtiqueta.h"
-#include "labels/TFixCriticalSection.h"
 #include "pallet/U_Pallet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -89,9 +87,6 @@ Library::Library()
     auto dm = std::make_unique<TDataModule_Library>();
     m_dataModule = dm.get();
     m_shared.push_back(std::move(dm));
-    // The label jobs' print lock, their message window and plain-text printing.
-    fl::labels::bloqueioImpressao();
-    fl::labels::instalaImpressaoEtiquetasUi();
     // Ex_F_Pallet opens the pallet maintenance screen unless a host (or a test) set its own.
     if (!hasPalletScreenFactory())
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
