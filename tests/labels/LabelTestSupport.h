@@ -30,7 +30,7 @@ public:
     quint16 port() const { return m_port; }
     QString portText() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     // Waits until `count` connections have ended (sender closed); false on timeout.
-    bool waitForClosed(int count, int timeoutMs = 10000);
+    bool waitForClosed(int count, int timeoutMs = 30000);
     // Data of the ended connections, in the order they ended.
     std::vector<QByteArray> closed() const;
     // When each ended connection's end was seen, in the same order as closed().

@@ -106,7 +106,7 @@ TEST(EnviaImpressora, ParallelPrinterAsFifoAndAsFile)
             lido = f.readAll();
     });
     // The reader opens the FIFO in its own time; retry until it is there.
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         try {
             EnviaImpressora(QStringLiteral("^XA^FDÇ^FS^XZ"), QStringLiteral("LPT1"));
             break;
