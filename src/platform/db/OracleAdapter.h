@@ -15,6 +15,8 @@ struct TranslatedStatement {
     QString assignTo;               // block step ":x := expr": the parameter receiving the value
     std::vector<QString> fixedValues; // bound after the named ones (?n+1...): values taken out of
                                       // the text so they never stand in SQL (a role password)
+    bool stamped = false; // takes NEXTVAL: a number of its own execution is bound after the
+                          // named parameters (?n+1), so each execution starts its own rows
 };
 
 struct Translation {
@@ -23,6 +25,8 @@ struct Translation {
     bool cacheable = true;                 // false when the text carries a secret
     std::vector<TranslatedStatement> steps; // exactly one for a plain statement
     QSet<QString> quotedNames;             // names written in double quotes (kept as written)
+    std::vector<bool> quotedColumns;       // per column of the outermost select list: named in
+                                           // double quotes; empty when the list has a star
 };
 
 // Names of the functions registered on a connection, lower case ("tarvo.pkg_tarvo.get_empresa").
