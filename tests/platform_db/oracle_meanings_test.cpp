@@ -216,6 +216,24 @@ TEST_F(OracleMeaningsTest, SmallForms)
     EXPECT_FALSE(create.contains(QStringLiteral("unknown database function"))) << create.toStdString();
 }
 
+TEST_F(OracleMeaningsTest, ColumnsFollowATableThatChanged)
+{
+    raw("CREATE TABLE \"TARVO_PCP.MUDA\" (a INTEGER, \"b\" DATE); INSERT INTO \"TARVO_PCP.MUDA\" VALUES (1, 46371)");
+    const QString sql = QStringLiteral("SELECT * FROM TARVO_PCP.MUDA");
+    Query q;
+    q.setSql(sql);
+    q.open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(q.fieldIsDate(1));
+    q.close();
+    raw("DROP TABLE \"TARVO_PCP.MUDA\"; CREATE TABLE \"TARVO_PCP.MUDA\" (a DATE, c TEXT, d INTEGER);"
+        "INSERT INTO \"TARVO_PCP.MUDA\" VALUES (46371, 'x', 2)");
+    q.open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_TRUE(q.fieldIsDate(0));
+    EXPECT_FALSE(q.fieldIsDate(1));
+}
+
 TEST(OracleFreshFile, DualNeedsNoPlantSchema)
 {
     sqlite3 *h = nullptr;

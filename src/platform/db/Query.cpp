@@ -315,8 +315,7 @@ bool isDateType(const char *decl)
 {
     if (!decl)
         return false;
-    const QByteArray d = QByteArray(decl).toUpper();
-    return d == "DATE" || d.startsWith("TIMESTAMP") || d == "DATETIME";
+    return qstricmp(decl, "DATE") == 0 || qstrnicmp(decl, "TIMESTAMP", 9) == 0 || qstricmp(decl, "DATETIME") == 0;
 }
 
 } // namespace
@@ -400,14 +399,30 @@ void Query::open()
     try {
         prepareAndBind(db, st);
         const int n = sqlite3_column_count(m_stmt);
-        const std::vector<bool> &quoted = translation->quotedColumns;
-        for (int i = 0; i < n; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
-            // Unquoted names are upper case on the server; quoted aliases keep their case.
-            const bool keep = static_cast<int>(quoted.size()) == n ? quoted[i] : translation->quotedNames.contains(name);
-            m_fieldNames << (keep ? name : name.toUpper());
-            m_fieldIsDate.push_back(isDateType(sqlite3_column_decltype(m_stmt, i)));
+        // The columns of a statement run again are those of its last run unless the engine
+        // names them differently now (a changed table): compared without building any text.
+        Translation::Columns &cached = translation->columns;
+        bool same = static_cast<int>(cached.raw.size()) == n;
+        for (int i = 0; same && i < n; ++i) {
+            const char *decl = sqlite3_column_decltype(m_stmt, i);
+            const char *cachedDecl = cached.decl[i].isNull() ? nullptr : cached.decl[i].constData();
+            same = qstrcmp(cached.raw[i].constData(), sqlite3_column_name(m_stmt, i)) == 0 && qstrcmp(cachedDecl, decl) == 0;
         }
+        if (!same) {
+            cached = {};
+            const std::vector<bool> &quoted = translation->quotedColumns;
+            for (int i = 0; i < n; ++i) {
+                cached.raw.emplace_back(sqlite3_column_name(m_stmt, i));
+                cached.decl.emplace_back(sqlite3_column_decltype(m_stmt, i));
+                const QString name = QString::fromUtf8(cached.raw.back());
+                // Unquoted names are upper case on the server; quoted aliases keep their case.
+                const bool keep = static_cast<int>(quoted.size()) == n ? quoted[i] : translation->quotedNames.contains(name);
+                cached.names << (keep ? name : name.toUpper());
+                cached.isDate.push_back(isDateType(cached.decl.back().constData()));
+            }
+        }
+        m_fieldNames = cached.names;
+        m_fieldIsDate = cached.isDate;
         m_done = false;
         m_active = true;
         m_db = &db;
