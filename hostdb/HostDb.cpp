@@ -1,8 +1,10 @@
 #include "hostdb/HostDb.h"
 
 #include "hostdb/Session.h"
+#include "platform/db/SqliteDialect.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -160,6 +162,16 @@ void createIndexesAndTriggers(sqlite3 *db)
 
 void createSchema(sqlite3 *db)
 {
+    // A new plant file has no sequences yet: a sequence high-water file left beside it by an
+    // earlier database of the same name belongs to that one.
+    sqlite3_stmt *st = nullptr;
+    bool fresh = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'FL_SEQUENCES'", -1, &st, nullptr) == SQLITE_OK)
+        fresh = sqlite3_step(st) != SQLITE_ROW;
+    sqlite3_finalize(st);
+    const char *file = sqlite3_db_filename(db, "main");
+    if (fresh && file && *file)
+        QFile::remove(QString::fromUtf8(file) + QLatin1String(fl::db::kSequenceFileSuffix));
     detail::createTables(db);
     detail::createIndexesAndTriggers(db);
 }

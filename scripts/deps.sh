@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 tzdata
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups-daemon libzint-dev zbar-tools libzbar-dev
   cups cups-client

@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/OracleAdapter.h"
+#include "platform/db/OracleAdapterInternal.h"
 #include "platform/db/Query.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,9 @@ const char *const kStatements[] = {
     "WHERE PBI.ID_BALANCA = B.ID_BALANCA(+) AND P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA(+) "
     "AND P.ESTACAO = :NOME_ESTACAO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND NVL(PBI.PADRAO,1) = 1",
     "SELECT SYSDATE \"Data\" FROM DUAL",
+    "SELECT 'P' || LPAD(ID_PALLET, 6, '0') || ' ' || TO_CHAR(PESO_LIQUIDO / 1000, 'FM990D000') ETIQUETA, "
+    "TRUNC(SYSDATE) + 6/24 TURNO, (PESO_BRUTO - TARA) * 100 / NVL(PESO_PADRAO, 1) - 100 VARIACAO "
+    "FROM TARVO_PCP.LOTE_ENTRADA WHERE ID_PALLET = :ID AND PESO_LIQUIDO BETWEEN :MINIMO * 0.7 AND :MAXIMO * 1.7",
 };
 
 struct Plant {
@@ -72,7 +76,16 @@ void BM_Translate(benchmark::State &state)
         benchmark::DoNotOptimize(fl::db::translateOracle(sql, functions));
     state.SetLabel(sql.left(40).toStdString());
 }
-BENCHMARK(BM_Translate)->DenseRange(0, 4);
+BENCHMARK(BM_Translate)->DenseRange(0, 5);
+
+// The share of a translation spent rewriting arithmetic and || into NUMBER-aware calls.
+void BM_ExpressionRewrite(benchmark::State &state)
+{
+    const fl::db::SqlTokens tokens = fl::db::tokenizeSql(QString::fromUtf8(kStatements[state.range(0)]));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fl::db::detail::rewriteExpressions(tokens));
+}
+BENCHMARK(BM_ExpressionRewrite)->DenseRange(0, 5);
 
 void BM_PointLookupLayer(benchmark::State &state)
 {

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <sqlite3.h>
 
 using fl::host::Library;
 
@@ -184,7 +185,11 @@ TEST_F(HostTest, ServerClockFailureFreesTheScreen)
 {
     HostDbFile plant;
     Library::load().dbSync(plant.handle);
-    plant.exec(QStringLiteral("DROP TABLE DUAL"));
+    // The server's clock cannot be read: SYSDATE fails on this connection.
+    sqlite3_create_function_v2(
+        plant.handle, "ora_sysdate", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_error(ctx, "ORA-03113: end-of-file on communication channel", -1); },
+        nullptr, nullptr, nullptr);
     EXPECT_THROW(Library::instance()->openPalletScreen(true), fl::db::DbError);
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(lastScreen.isNull());

@@ -47,6 +47,30 @@ using namespace detail;
 
 namespace {
 
+// Stands for the execution-number parameter until the number of parameters is known.
+const QString kStampMarker = QStringLiteral("?\x01stamp");
+
+// Words that end a FROM item (so the word after a table is not its alias).
+bool isClauseWord(const SqlToken &t)
+{
+    static const char *const words[] = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "EXCEPT",
+                                        "CONNECT", "START", "FOR", "LIMIT", "OFFSET", "JOIN", "LEFT", "RIGHT", "INNER",
+                                        "CROSS", "NATURAL", "FULL", "ON", "USING", "WINDOW"};
+    for (const char *w : words)
+        if (t.isWord(w))
+            return true;
+    return false;
+}
+
+// "a.b.NEXTVAL" -> "A.B": the sequence of a NEXTVAL/CURRVAL chain, upper case.
+QString sequenceName(const SqlTokens &toks, int start, int end)
+{
+    QStringList parts;
+    for (int i = start; i + 1 < end; i += 2)
+        parts << identName(toks[i]).toUpper();
+    return parts.join(QLatin1Char('.'));
+}
+
 // Oracle functions whose calls go to the layer's "ora_" implementations.
 bool isOracleFunction(const QString &upper)
 {
@@ -57,13 +81,13 @@ bool isOracleFunction(const QString &upper)
         QStringLiteral("GREATEST"), QStringLiteral("LEAST"),     QStringLiteral("ADD_MONTHS"), QStringLiteral("LAST_DAY"),
         QStringLiteral("UPPER"),    QStringLiteral("LOWER"),     QStringLiteral("TRIM"),       QStringLiteral("LTRIM"),
         QStringLiteral("RTRIM"),    QStringLiteral("REPLACE"),   QStringLiteral("MOD"),        QStringLiteral("FLOOR"),
-        QStringLiteral("CEIL"),     QStringLiteral("SIGN"),      QStringLiteral("CHR")};
+        QStringLiteral("CEIL"),     QStringLiteral("SIGN"),      QStringLiteral("CHR"),        QStringLiteral("CONCAT")};
     return names.contains(upper);
 }
 
-// One piece of output text, typed enough to find the operands of "||".
+// One piece of output text.
 struct Piece {
-    enum Kind { Space, Open, Close, Word, Concat, Other };
+    enum Kind { Space, Open, Close, Word, Other };
     Kind kind;
     QString text;
 };
@@ -74,8 +98,18 @@ public:
 
     TranslatedStatement run(const SqlTokens &input, const QString &prefix = {})
     {
-        const SqlTokens toks = rewriteOuterJoins(input);
+        const SqlTokens toks = rewriteExpressions(rewriteOuterJoins(input));
         m_pieces.clear();
+        m_sequenceUses.clear();
+        m_nextvalSequences.clear();
+        for (int i = 0; i < static_cast<int>(toks.size()); ++i) {
+            if (toks[i].kind != SqlToken::Ident && toks[i].kind != SqlToken::QuotedIdent)
+                continue;
+            const int end = chainEnd(toks, i);
+            if (end - i >= 3 && toks[end - 1].isWord("NEXTVAL"))
+                m_nextvalSequences.insert(sequenceName(toks, i, end));
+            i = end - 1;
+        }
         m_bindNames.clear();
         m_bindIndex.clear();
         m_frames.clear();
@@ -120,12 +154,15 @@ public:
             closeTerm();
             m_frames.pop_back();
         }
-        foldConcat();
 
         TranslatedStatement st;
         for (const Piece &p : m_pieces)
             st.sql += p.text;
         st.bindNames = m_bindNames;
+        if (!m_sequenceUses.isEmpty()) {
+            st.stamped = true;
+            st.sql.replace(kStampMarker, QLatin1Char('?') + QString::number(m_bindNames.size() + 1));
+        }
         return st;
     }
 
@@ -171,8 +208,6 @@ private:
             if (!m_frames.empty() && m_frames.back().depth == m_depth)
                 closeTerm();
             m_pieces.push_back({Piece::Other, t.text});
-        } else if (t.is("||")) {
-            m_pieces.push_back({Piece::Concat, t.text});
         } else if (t.is(";")) {
             throw DbError(QStringLiteral("more than one statement in one SQL text"));
         } else {
@@ -219,11 +254,14 @@ private:
         }
         const QString last = parts.last().toUpper();
         if (toks[end - 1].kind == SqlToken::Ident && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
-            QStringList seq = parts.mid(0, partCount - 1);
-            for (QString &s : seq)
-                s = s.toUpper();
-            add(Piece::Word, (last == QLatin1String("NEXTVAL") ? QStringLiteral("ora_nextval('") : QStringLiteral("ora_currval('"))
-                                 + seq.join(QLatin1Char('.')) + QStringLiteral("')"));
+            // In a statement that takes NEXTVAL of a sequence, every NEXTVAL and CURRVAL of it
+            // in one row gives that row's one new value: each use carries its place in the
+            // statement, and the function takes a new value only when a use comes round again.
+            const QString seq = sequenceName(toks, start, end);
+            if (m_nextvalSequences.contains(seq))
+                add(Piece::Word, QStringLiteral("ora_nextval('%1', %2, %3)").arg(seq).arg(++m_sequenceUses[seq]).arg(kStampMarker));
+            else
+                add(Piece::Word, QStringLiteral("ora_currval('%1')").arg(seq));
             return end;
         }
         if (m_functions.contains(lowerFull)) {
@@ -232,6 +270,11 @@ private:
         }
         if (isKnownSchema(parts.first())) {
             const int prevIdx = prevSignificant(toks, start - 1);
+            if (prevIdx >= 0 && (toks[prevIdx].isWord("TABLE") || toks[prevIdx].isWord("VIEW") || toks[prevIdx].isWord("INDEX")
+                                 || toks[prevIdx].isWord("SEQUENCE") || toks[prevIdx].isWord("EXISTS")))
+                throw DbError(QStringLiteral("%1 %2: tables, views, indexes and sequences of the plant schemas are created "
+                                             "by the plant database's own scripts, not through the library's SQL")
+                                  .arg(toks[prevIdx].text.toUpper(), parts.join(QLatin1Char('.')).toUpper()));
             const bool tableContext = prevIdx >= 0 && toks[prevIdx].isWord("INTO");
             if (partCount == 2 && (!callFollows || tableContext)) {
                 add(Piece::Word, QLatin1Char('"') + parts[0].toUpper() + QLatin1Char('.') + parts[1].toUpper() + QLatin1Char('"'));
@@ -267,6 +310,11 @@ private:
             add(Piece::Word, QStringLiteral("ora_sysdate()"));
         } else if (up == QLatin1String("USER") && !callFollows) {
             add(Piece::Word, QStringLiteral("ora_user()"));
+        } else if (up == QLatin1String("DUAL") && (prevWordIs(QStringLiteral("FROM")) || prevWordIs(QStringLiteral("JOIN")))) {
+            // Oracle's one-row table, whatever the database file holds.
+            add(Piece::Word, QStringLiteral("(SELECT 'X' AS DUMMY)"));
+            if (!next || !(next->kind == SqlToken::QuotedIdent || (next->kind == SqlToken::Ident && !isClauseWord(*next))))
+                add(Piece::Word, QStringLiteral(" DUAL"));
         } else if (callFollows && isOracleFunction(up)) {
             add(Piece::Word, QStringLiteral("ora_") + up.toLower());
         } else if (up == QLatin1String("MINUS")) {
@@ -318,91 +366,6 @@ private:
         return false;
     }
 
-    int matchBackward(int close) const
-    {
-        int depth = 0;
-        for (int i = close; i >= 0; --i) {
-            if (m_pieces[i].kind == Piece::Close)
-                ++depth;
-            else if (m_pieces[i].kind == Piece::Open && --depth == 0)
-                return i;
-        }
-        throw DbError(QStringLiteral("unbalanced parentheses around '||'"));
-    }
-
-    int matchForward(int open) const
-    {
-        int depth = 0;
-        for (int i = open; i < static_cast<int>(m_pieces.size()); ++i) {
-            if (m_pieces[i].kind == Piece::Open)
-                ++depth;
-            else if (m_pieces[i].kind == Piece::Close && --depth == 0)
-                return i;
-        }
-        throw DbError(QStringLiteral("unbalanced parentheses around '||'"));
-    }
-
-    int prevPiece(int i) const
-    {
-        while (i >= 0 && m_pieces[i].kind == Piece::Space)
-            --i;
-        return i;
-    }
-
-    int nextPiece(int i) const
-    {
-        while (i < static_cast<int>(m_pieces.size()) && m_pieces[i].kind == Piece::Space)
-            ++i;
-        return i < static_cast<int>(m_pieces.size()) ? i : -1;
-    }
-
-    // Oracle's || treats NULL as empty text; SQLite's gives NULL. Each a || b becomes
-    // ora_concat(a, b), operands being primaries (names, literals, calls, parentheses).
-    void foldConcat()
-    {
-        for (;;) {
-            int k = -1;
-            for (int i = 0; i < static_cast<int>(m_pieces.size()); ++i)
-                if (m_pieces[i].kind == Piece::Concat) {
-                    k = i;
-                    break;
-                }
-            if (k < 0)
-                return;
-            int l = prevPiece(k - 1);
-            int r = nextPiece(k + 1);
-            if (l < 0 || r < 0)
-                throw DbError(QStringLiteral("'||' without an operand"));
-            int lStart = l;
-            if (m_pieces[l].kind == Piece::Close) {
-                lStart = matchBackward(l);
-                const int fn = prevPiece(lStart - 1);
-                if (fn >= 0 && m_pieces[fn].kind == Piece::Word)
-                    lStart = fn;
-            } else if (m_pieces[l].kind != Piece::Word) {
-                throw DbError(QStringLiteral("operand of '||' not understood: %1").arg(m_pieces[l].text));
-            }
-            int rEnd = r;
-            if (m_pieces[r].kind == Piece::Open) {
-                rEnd = matchForward(r);
-            } else if (m_pieces[r].kind == Piece::Word) {
-                const int after = nextPiece(r + 1);
-                if (after >= 0 && m_pieces[after].kind == Piece::Open)
-                    rEnd = matchForward(after);
-            } else {
-                throw DbError(QStringLiteral("operand of '||' not understood: %1").arg(m_pieces[r].text));
-            }
-            QString left, right;
-            for (int i = lStart; i <= l; ++i)
-                left += m_pieces[i].text;
-            for (int i = r; i <= rEnd; ++i)
-                right += m_pieces[i].text;
-            m_pieces.erase(m_pieces.begin() + lStart, m_pieces.begin() + rEnd + 1);
-            m_pieces.insert(m_pieces.begin() + lStart,
-                            {Piece::Word, QStringLiteral("ora_concat(") + left + QStringLiteral(", ") + right + QLatin1Char(')')});
-        }
-    }
-
     const FunctionNames &m_functions;
     QSet<QString> &m_quoted;
     std::vector<Piece> m_pieces;
@@ -410,14 +373,9 @@ private:
     QHash<QString, int> m_bindIndex;
     std::vector<OrderFrame> m_frames;
     int m_depth = 0;
+    QSet<QString> m_nextvalSequences; // sequences whose NEXTVAL the statement takes
+    QHash<QString, int> m_sequenceUses;
 };
-
-QString sqlLiteral(const QString &s)
-{
-    QString out = s;
-    out.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
 
 // Drops trailing blanks, comments and semicolons of a plain statement.
 SqlTokens trimStatement(SqlTokens toks)
@@ -553,6 +511,44 @@ void translateBlock(const SqlTokens &toks, int beginIdx, const FunctionNames &fu
     }
 }
 
+// Whether each item of the outermost select list is named in double quotes ("x" or expr "x");
+// empty when the list cannot be read item by item (a star, no SELECT first).
+std::vector<bool> selectListQuoting(const SqlTokens &toks)
+{
+    int i = nextSignificant(toks, 0);
+    if (i < 0 || !toks[i].isWord("SELECT"))
+        return {};
+    const int n = static_cast<int>(toks.size());
+    std::vector<bool> out;
+    int depth = 0;
+    int last = -1; // last significant token of the current item
+    for (++i; i < n; ++i) {
+        const SqlToken &t = toks[i];
+        if (t.isSpace())
+            continue;
+        if (last < 0 && depth == 0 && (t.isWord("DISTINCT") || t.isWord("ALL") || t.isWord("UNIQUE")) && out.empty())
+            continue;
+        if (t.is("("))
+            ++depth;
+        else if (t.is(")"))
+            --depth;
+        const bool itemEnd = depth == 0 && (t.is(",") || t.isWord("FROM"));
+        if (itemEnd || (depth == 0 && i == n - 1 && (last = i) >= 0)) {
+            if (last < 0)
+                return {};
+            out.push_back(toks[last].kind == SqlToken::QuotedIdent);
+            last = -1;
+            if (t.isWord("FROM"))
+                return out;
+            continue;
+        }
+        if (depth == 0 && t.is("*") && (last < 0 || toks[last].is(".")))
+            return {};
+        last = i;
+    }
+    return out;
+}
+
 } // namespace
 
 Translation translateOracle(const QString &sql, const FunctionNames &functions)
@@ -569,10 +565,13 @@ Translation translateOracle(const QString &sql, const FunctionNames &functions)
         return out;
     }
     const SqlTokens stmt = trimStatement(toks);
+    if (nextSignificant(stmt, 0) < 0)
+        throw DbError(QStringLiteral("SQL text without a statement"));
     if (translateSetRole(stmt, out))
         return out;
     Rewriter rw(functions, out.quotedNames);
     out.steps.push_back(rw.run(stmt));
+    out.quotedColumns = selectListQuoting(stmt);
     return out;
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/db/SqlTokenizer.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace fl::db {
@@ -15,6 +17,8 @@ struct TranslatedStatement {
     QString assignTo;               // block step ":x := expr": the parameter receiving the value
     std::vector<QString> fixedValues; // bound after the named ones (?n+1...): values taken out of
                                       // the text so they never stand in SQL (a role password)
+    bool stamped = false; // takes NEXTVAL: a number of its own execution is bound after the
+                          // named parameters (?n+1), so each execution starts its own rows
 };
 
 struct Translation {
@@ -23,6 +27,17 @@ struct Translation {
     bool cacheable = true;                 // false when the text carries a secret
     std::vector<TranslatedStatement> steps; // exactly one for a plain statement
     QSet<QString> quotedNames;             // names written in double quotes (kept as written)
+    std::vector<bool> quotedColumns;       // per column of the outermost select list: named in
+                                           // double quotes; empty when the list has a star
+    // The result columns as the last run of the statement found them (filled by Query; a
+    // translation is used by one connection, so by one thread at a time).
+    struct Columns {
+        std::vector<QByteArray> raw;  // the engine's column names
+        std::vector<QByteArray> decl; // declared types (null when none)
+        QStringList names;            // field names as Oracle gives them
+        std::vector<bool> isDate;
+    };
+    mutable Columns columns;
 };
 
 // Names of the functions registered on a connection, lower case ("tarvo.pkg_tarvo.get_empresa").

@@ -18,4 +18,13 @@ int chainEnd(const SqlTokens &toks, int start);
 // x.k = y.k(+) AND ...) into LEFT JOINs. Returns the tokens unchanged when there is no "(+)".
 SqlTokens rewriteOuterJoins(const SqlTokens &toks);
 
+// Rewrites the operators of every expression for Oracle's meanings on SQLite:
+//  - a + b, a - b, a * b, a / b -> ora_add/ora_sub/ora_mul/ora_div(a, b) (NUMBER arithmetic:
+//    integers divide as decimals, division by zero is an error, decimals are exact to 15 digits);
+//  - a || b -> ora_concat(a, b), with || at the level of + and -, below * and /, left to right;
+//  - a number literal alone on one side of a comparison -> CAST(n AS NUMERIC), so text on the
+//    other side compares as a number;
+//  - TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> ora_ltrim/ora_rtrim/ora_trim(s, c); ^= -> <>.
+SqlTokens rewriteExpressions(const SqlTokens &toks);
+
 } // namespace fl::db::detail

@@ -1,8 +1,12 @@
 #include "platform/db/OracleFormat.h"
 
+#include "platform/db/OracleDate.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace fl::db {
 
@@ -204,7 +208,7 @@ std::optional<QDateTime> parseOracleDate(const QString &text, const QString &for
     const QTime t(hour, minute, second);
     if (!d.isValid() || !t.isValid())
         return std::nullopt;
-    return QDateTime(d, t);
+    return wallClock(d, t);
 }
 
 std::optional<QDateTime> truncOracleDate(const QDateTime &dt, const QString &format)
@@ -213,16 +217,16 @@ std::optional<QDateTime> truncOracleDate(const QDateTime &dt, const QString &for
     const QDate d = dt.date();
     const QTime t = dt.time();
     if (f.isEmpty() || f == QLatin1String("DD") || f == QLatin1String("DDD") || f == QLatin1String("J"))
-        return QDateTime(d, QTime(0, 0));
+        return wallClock(d, QTime(0, 0));
     if (f == QLatin1String("MM") || f == QLatin1String("MON") || f == QLatin1String("MONTH") || f == QLatin1String("RM"))
-        return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
+        return wallClock(QDate(d.year(), d.month(), 1), QTime(0, 0));
     if (f == QLatin1String("YYYY") || f == QLatin1String("YEAR") || f == QLatin1String("YYY") || f == QLatin1String("YY")
         || f == QLatin1String("Y") || f == QLatin1String("SYYYY"))
-        return QDateTime(QDate(d.year(), 1, 1), QTime(0, 0));
+        return wallClock(QDate(d.year(), 1, 1), QTime(0, 0));
     if (f == QLatin1String("HH") || f == QLatin1String("HH24") || f == QLatin1String("HH12"))
-        return QDateTime(d, QTime(t.hour(), 0));
+        return wallClock(d, QTime(t.hour(), 0));
     if (f == QLatin1String("MI"))
-        return QDateTime(d, QTime(t.hour(), t.minute()));
+        return wallClock(d, QTime(t.hour(), t.minute()));
     return std::nullopt;
 }
 
@@ -241,6 +245,15 @@ double oracleRound(double value, int digits)
     else
         r = std::round(x);
     return static_cast<double>(r / p);
+}
+
+double decimalResult(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return std::strtod(buf, nullptr);
 }
 
 double oracleTrunc(double value, int digits)

@@ -26,6 +26,11 @@ std::optional<double> parseOracleNumber(const QString &text, const QString &form
 
 // ROUND half away from zero, decimal-exact for the digits a double carries.
 double oracleRound(double value, int digits);
+// The result of + - * / on numbers that are not both integers: the double nearest to the
+// result rounded to 15 significant decimal digits. Values written with up to 15 significant
+// digits (weights, prices, dates to the millisecond) then add, subtract and compare exactly as
+// decimals do: 0.1 + 0.2 = 0.3, 10.3 - 10 = 0.3.
+double decimalResult(double value);
 double oracleTrunc(double value, int digits);
 
 } // namespace fl::db

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 
 namespace fl::db::functions {
@@ -72,6 +74,47 @@ void resultNumber(sqlite3_context *ctx, double v)
         sqlite3_result_double(ctx, v);
 }
 
+// Oracle's longest text value in SQL (VARCHAR2, characters here).
+constexpr int kMaxText = 4000;
+
+// A whole number argument (positions, lengths, counts) as Oracle truncates it, clamped into
+// [-bound, bound] so that no conversion overflows.
+qint64 wholeArg(double v, qint64 bound)
+{
+    if (std::isnan(v))
+        return 0;
+    const double t = std::trunc(v);
+    if (t > static_cast<double>(bound))
+        return bound;
+    if (t < -static_cast<double>(bound))
+        return -bound;
+    return static_cast<qint64>(t);
+}
+
+// The date in a value; false (with Oracle's error set) when it is no number or no date.
+bool dateArg(sqlite3_context *ctx, sqlite3_value *v, QDateTime *out)
+{
+    double d = 0;
+    if (!number(ctx, v, &d))
+        return false;
+    *out = fromOracleDate(d);
+    if (!out->isValid() || out->date().year() < -4712 || out->date().year() > 9999) {
+        oraError(ctx, 1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+        return false;
+    }
+    return true;
+}
+
+// Stores a computed date, refusing one beyond Oracle's calendar.
+void resultDate(sqlite3_context *ctx, const QDateTime &dt)
+{
+    if (!dt.date().isValid() || dt.date().year() < -4712 || dt.date().year() > 9999) {
+        oraError(ctx, 1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+        return;
+    }
+    sqlite3_result_double(ctx, toOracleDate(dt));
+}
+
 bool anyNull(int argc, sqlite3_value **argv)
 {
     for (int i = 0; i < argc; ++i)
@@ -90,32 +133,50 @@ void fnNvl2(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
 }
 
-bool decodeMatches(sqlite3_value *a, sqlite3_value *b)
+// DECODE's result: converted to text when the first result is text, as Oracle does.
+void decodeResult(sqlite3_context *ctx, sqlite3_value *v, bool asText)
 {
-    if (isNull(a) || isNull(b))
-        return isNull(a) && isNull(b);
-    if (isNumber(a)) {
-        const auto other = isNumber(b) ? std::optional<double>(sqlite3_value_double(b)) : parseOracleNumber(text(b));
-        return other && *other == sqlite3_value_double(a);
-    }
-    return text(a) == text(b);
+    if (asText && isNumber(v))
+        resultText(ctx, text(v));
+    else
+        sqlite3_result_value(ctx, v);
 }
 
+// DECODE(expr, search, result, ..., [default]): expr and every search value are compared in the
+// type of the first search value (numbers: text converted, ORA-01722 when it is no number;
+// text: numbers written as text). NULL matches NULL.
 void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 3) {
         oraError(ctx, 938, QStringLiteral("not enough arguments for function DECODE"));
         return;
     }
+    const bool numeric = isNull(argv[1]) ? isNumber(argv[0]) : isNumber(argv[1]);
+    const bool textResult = sqlite3_value_type(argv[2]) == SQLITE_TEXT;
+    double key = 0;
+    if (numeric && !isNull(argv[0]) && !number(ctx, argv[0], &key))
+        return;
+    const QString keyText = numeric || isNull(argv[0]) ? QString() : text(argv[0]);
     int i = 1;
     for (; i + 1 < argc; i += 2) {
-        if (decodeMatches(argv[0], argv[i])) {
-            sqlite3_result_value(ctx, argv[i + 1]);
+        bool match = false;
+        if (isNull(argv[0]) || isNull(argv[i])) {
+            match = isNull(argv[0]) && isNull(argv[i]);
+        } else if (numeric) {
+            double v = 0;
+            if (!number(ctx, argv[i], &v))
+                return;
+            match = v == key;
+        } else {
+            match = text(argv[i]) == keyText;
+        }
+        if (match) {
+            decodeResult(ctx, argv[i + 1], textResult);
             return;
         }
     }
     if (i < argc)
-        sqlite3_result_value(ctx, argv[i]);
+        decodeResult(ctx, argv[i], textResult);
     else
         sqlite3_result_null(ctx);
 }
@@ -129,8 +190,15 @@ void toDigits(sqlite3_context *ctx, int argc, sqlite3_value **argv, double (*f)(
         return;
     }
     double v = 0;
-    if (number(ctx, argv[0], &v))
-        sqlite3_result_double(ctx, f(v, argc > 1 ? sqlite3_value_int(argv[1]) : 0));
+    if (!number(ctx, argv[0], &v))
+        return;
+    const qint64 digits = argc > 1 ? wholeArg(sqlite3_value_double(argv[1]), 1000) : 0;
+    if (digits > 40) // beyond a double's digits: the number as it is
+        sqlite3_result_double(ctx, v);
+    else if (digits < -400)
+        sqlite3_result_int(ctx, 0);
+    else
+        sqlite3_result_double(ctx, f(v, static_cast<int>(digits)));
 }
 
 void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -140,10 +208,10 @@ void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
-        double d = 0;
-        if (!number(ctx, argv[0], &d))
+        QDateTime d;
+        if (!dateArg(ctx, argv[0], &d))
             return;
-        const auto t = truncOracleDate(fromOracleDate(d), text(argv[1]));
+        const auto t = truncOracleDate(d, text(argv[1]));
         if (!t) {
             oraError(ctx, 1898, QStringLiteral("too many precision specifiers"));
             return;
@@ -195,10 +263,14 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!number(ctx, argv[0], &v))
         return;
     std::optional<QString> out;
-    if (isNumberModel(format))
+    if (isNumberModel(format)) {
         out = formatOracleNumber(v, format, argc > 2 ? text(argv[2]) : QString());
-    else
-        out = formatOracleDate(fromOracleDate(v), format);
+    } else {
+        QDateTime d;
+        if (!dateArg(ctx, argv[0], &d))
+            return;
+        out = formatOracleDate(d, format);
+    }
     if (!out) {
         oraError(ctx, 1821, QStringLiteral("date format not recognized"));
         return;
@@ -257,7 +329,8 @@ void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
         return;
     }
     const QString s = text(argv[0]);
-    const int n = static_cast<int>(sqlite3_value_double(argv[1]));
+    // The result never exceeds Oracle's longest text: the width is capped before building.
+    const int n = static_cast<int>(std::min<qint64>(wholeArg(sqlite3_value_double(argv[1]), kMaxText), kMaxText));
     const QString filler = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
     if (n <= 0 || filler.isEmpty()) {
         sqlite3_result_null(ctx);
@@ -285,28 +358,28 @@ void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const QString s = text(argv[0]);
     const QString sub = text(argv[1]);
-    const int pos = argc > 2 ? sqlite3_value_int(argv[2]) : 1;
-    const int occ = argc > 3 ? sqlite3_value_int(argv[3]) : 1;
+    const qint64 pos = argc > 2 ? wholeArg(sqlite3_value_double(argv[2]), qint64(1) << 40) : 1;
+    const qint64 occ = argc > 3 ? wholeArg(sqlite3_value_double(argv[3]), qint64(1) << 40) : 1;
     if (occ <= 0) {
         oraError(ctx, 1428, QStringLiteral("argument '%1' is out of range").arg(occ));
         return;
     }
-    if (pos == 0 || sub.isEmpty()) {
+    if (pos == 0 || sub.isEmpty() || pos > s.size() || -pos > s.size()) {
         sqlite3_result_int(ctx, 0);
         return;
     }
-    int found = -1;
+    qsizetype found = -1;
     if (pos > 0) {
-        int from = pos - 1;
-        for (int k = 0; k < occ; ++k) {
+        qsizetype from = pos - 1;
+        for (qint64 k = 0; k < occ; ++k) {
             found = s.indexOf(sub, from);
             if (found < 0)
                 break;
             from = found + 1;
         }
     } else {
-        int from = static_cast<int>(s.size()) + pos;
-        for (int k = 0; k < occ; ++k) {
+        qsizetype from = s.size() + pos;
+        for (qint64 k = 0; k < occ; ++k) {
             if (from < 0) {
                 found = -1;
                 break;
@@ -317,7 +390,7 @@ void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             from = found - 1;
         }
     }
-    sqlite3_result_int(ctx, found + 1);
+    sqlite3_result_int64(ctx, found + 1);
 }
 
 void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -327,8 +400,9 @@ void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const QString s = text(argv[0]);
-    const int len = static_cast<int>(s.size());
-    int pos = static_cast<int>(sqlite3_value_double(argv[1]));
+    const qint64 len = s.size();
+    constexpr qint64 bound = qint64(1) << 40;
+    qint64 pos = wholeArg(sqlite3_value_double(argv[1]), bound);
     if (pos == 0)
         pos = 1;
     if (pos < 0)
@@ -338,12 +412,12 @@ void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     if (argc > 2) {
-        const double count = sqlite3_value_double(argv[2]);
+        const qint64 count = wholeArg(sqlite3_value_double(argv[2]), bound);
         if (count < 1) {
             sqlite3_result_null(ctx);
             return;
         }
-        resultText(ctx, s.mid(pos - 1, static_cast<int>(count)));
+        resultText(ctx, s.mid(pos - 1, static_cast<qsizetype>(std::min(count, len))));
         return;
     }
     resultText(ctx, s.mid(pos - 1));
@@ -389,15 +463,16 @@ void fnAddMonths(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    double d = 0;
-    if (!number(ctx, argv[0], &d))
+    QDateTime dt;
+    double m = 0;
+    if (!dateArg(ctx, argv[0], &dt) || !number(ctx, argv[1], &m))
         return;
-    const QDateTime dt = fromOracleDate(d);
-    const int months = static_cast<int>(std::trunc(sqlite3_value_double(argv[1])));
-    QDate target = dt.date().addMonths(months);
-    if (dt.date().day() == dt.date().daysInMonth())
+    // More months than the calendar holds lands outside it: Oracle's year error, below.
+    const qint64 months = wholeArg(m, 1000000);
+    QDate target = dt.date().addMonths(static_cast<int>(months));
+    if (target.isValid() && dt.date().day() == dt.date().daysInMonth())
         target = QDate(target.year(), target.month(), target.daysInMonth());
-    sqlite3_result_double(ctx, toOracleDate(QDateTime(target, dt.time())));
+    resultDate(ctx, wallClock(target, dt.time()));
 }
 
 void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -406,12 +481,11 @@ void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    double d = 0;
-    if (!number(ctx, argv[0], &d))
+    QDateTime dt;
+    if (!dateArg(ctx, argv[0], &dt))
         return;
-    const QDateTime dt = fromOracleDate(d);
     const QDate last(dt.date().year(), dt.date().month(), dt.date().daysInMonth());
-    sqlite3_result_double(ctx, toOracleDate(QDateTime(last, dt.time())));
+    resultDate(ctx, wallClock(last, dt.time()));
 }
 
 void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -480,13 +554,72 @@ void fnMod(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
-        sqlite3_result_int64(ctx, b == 0 ? a : a % b);
+        sqlite3_result_int64(ctx, b == 0 ? a : (b == -1 ? 0 : a % b));
         return;
     }
     double a = 0, b = 0;
     if (!number(ctx, argv[0], &a) || !number(ctx, argv[1], &b))
         return;
     resultNumber(ctx, b == 0 ? a : std::fmod(a, b));
+}
+
+// Oracle NUMBER arithmetic for + - * / (see decimalResult). NULL gives NULL; text must be a
+// number (ORA-01722). Two integers stay exact integers while they fit in 64 bits.
+enum class Arith { Add, Sub, Mul, Div };
+
+template <Arith Op>
+void fnArith(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        sqlite3_int64 r = 0;
+        bool overflow = false;
+        if constexpr (Op == Arith::Add)
+            overflow = __builtin_add_overflow(a, b, &r);
+        else if constexpr (Op == Arith::Sub)
+            overflow = __builtin_sub_overflow(a, b, &r);
+        else if constexpr (Op == Arith::Mul)
+            overflow = __builtin_mul_overflow(a, b, &r);
+        else {
+            if (b == 0) {
+                oraError(ctx, 1476, QStringLiteral("divisor is equal to zero"));
+                return;
+            }
+            overflow = b == -1 || a % b != 0; // the decimal path below
+            if (!overflow)
+                r = a / b;
+        }
+        if (!overflow) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    double a = 0, b = 0;
+    if (!number(ctx, argv[0], &a) || !number(ctx, argv[1], &b))
+        return;
+    double r = 0;
+    if constexpr (Op == Arith::Add)
+        r = a + b;
+    else if constexpr (Op == Arith::Sub)
+        r = a - b;
+    else if constexpr (Op == Arith::Mul)
+        r = a * b;
+    else {
+        if (b == 0) {
+            oraError(ctx, 1476, QStringLiteral("divisor is equal to zero"));
+            return;
+        }
+        r = a / b;
+    }
+    if (!std::isfinite(r)) {
+        oraError(ctx, 1426, QStringLiteral("numeric overflow"));
+        return;
+    }
+    resultNumber(ctx, decimalResult(r));
 }
 
 // A one-number function: NULL gives NULL, text must be a number.
@@ -535,11 +668,13 @@ const Registration kFunctions[] = {
     {"ora_instr", 4, fnInstr, true},       {"ora_substr", 2, fnSubstr, true},    {"ora_substr", 3, fnSubstr, true},
     {"ora_greatest", -1, fnGreatest, true}, {"ora_least", -1, fnLeast, true},    {"ora_add_months", 2, fnAddMonths, true},
     {"ora_last_day", 1, fnLastDay, true},  {"ora_upper", 1, fnUpper, true},      {"ora_lower", 1, fnLower, true},
-    {"ora_trim", 1, fnTrim, true},         {"ora_ltrim", 1, fnLtrim, true},      {"ora_ltrim", 2, fnLtrim, true},
+    {"ora_trim", 1, fnTrim, true},         {"ora_trim", 2, fnTrim, true},         {"ora_ltrim", 1, fnLtrim, true},      {"ora_ltrim", 2, fnLtrim, true},
     {"ora_rtrim", 1, fnRtrim, true},       {"ora_rtrim", 2, fnRtrim, true},      {"ora_replace", 2, fnReplace, true},
     {"ora_replace", 3, fnReplace, true},   {"ora_concat", -1, fnConcat, true}, {"ora_mod", 2, fnMod, true},
     {"ora_floor", 1, unaryNumber<floorOf>, true},       {"ora_ceil", 1, unaryNumber<ceilOf>, true},        {"ora_sign", 1, unaryNumber<signOf>, true},
     {"ora_chr", 1, fnChr, true},           {"ora_sysdate", 0, fnSysdate, false},
+    {"ora_add", 2, fnArith<Arith::Add>, true}, {"ora_sub", 2, fnArith<Arith::Sub>, true},
+    {"ora_mul", 2, fnArith<Arith::Mul>, true}, {"ora_div", 2, fnArith<Arith::Div>, true},
 };
 
 } // namespace

@@ -236,7 +236,15 @@ SqlTokens rewriteOuterJoins(const SqlTokens &input)
         }
         if (whereIdx < 0)
             throw unsupported(QStringLiteral("'(+)' outside a WHERE clause"));
+        // Each round must take away the marks of one WHERE clause; a mark it leaves (after
+        // ORDER BY, after a clause word, after ';') would be found again for ever.
+        const auto marks = [](const SqlTokens &t) {
+            return std::count_if(t.begin(), t.end(), [](const SqlToken &k) { return k.kind == SqlToken::OuterJoin; });
+        };
+        const auto before = marks(toks);
         toks = rewriteLevel(toks, depthOf, whereIdx);
+        if (marks(toks) >= before)
+            throw unsupported(QStringLiteral("'(+)' outside the conditions of a WHERE clause"));
     }
 }
 

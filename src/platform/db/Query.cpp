@@ -6,6 +6,8 @@
 #include "platform/db/TranslationCache.h"
 
 #include <QLocale>
+#include <atomic>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace fl::db {
@@ -101,12 +103,13 @@ qint64 Field::asInteger() const
         return 0;
     if (m_value.typeId() == QMetaType::LongLong)
         return m_value.toLongLong();
-    if (m_value.typeId() == QMetaType::Double)
-        return static_cast<qint64>(m_value.toDouble());
-    const auto v = parseOracleNumber(m_value.toString());
-    if (!v)
+    const double v = m_value.typeId() == QMetaType::Double ? m_value.toDouble() : parseOracleNumber(m_value.toString()).value_or(NAN);
+    if (std::isnan(v))
         throw DbError(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(m_value.toString(), m_name));
-    return static_cast<qint64>(*v);
+    // Oracle refuses a number that does not fit the integer it is read into (ORA-01455).
+    if (!(std::fabs(v) < 9.2e18))
+        throw DbError(QStringLiteral("ORA-01455: converting column overflows integer datatype (field '%1')").arg(m_name));
+    return static_cast<qint64>(v);
 }
 
 double Field::asFloat() const
@@ -125,8 +128,12 @@ QDateTime Field::asDateTime() const
 {
     if (m_value.isNull())
         return {};
-    if (m_value.typeId() == QMetaType::LongLong || m_value.typeId() == QMetaType::Double)
-        return fromOracleDate(m_value.toDouble());
+    if (m_value.typeId() == QMetaType::LongLong || m_value.typeId() == QMetaType::Double) {
+        const QDateTime dt = fromOracleDate(m_value.toDouble());
+        if (!dt.isValid() || dt.date().year() > 9999 || dt.date().year() < -4712)
+            throw DbError(QStringLiteral("ORA-01841: %1 is not a valid date for field '%2'").arg(m_value.toString(), m_name));
+        return dt;
+    }
     const QDateTime dt = QDateTime::fromString(m_value.toString(), Qt::ISODate);
     if (!dt.isValid())
         throw DbError(QStringLiteral("'%1' is not a valid date and time for field '%2'").arg(m_value.toString(), m_name));
@@ -308,8 +315,7 @@ bool isDateType(const char *decl)
 {
     if (!decl)
         return false;
-    const QByteArray d = QByteArray(decl).toUpper();
-    return d == "DATE" || d.startsWith("TIMESTAMP") || d == "DATETIME";
+    return qstricmp(decl, "DATE") == 0 || qstrnicmp(decl, "TIMESTAMP", 9) == 0 || qstricmp(decl, "DATETIME") == 0;
 }
 
 } // namespace
@@ -318,10 +324,20 @@ void Query::prepareAndBind(Database &db, const TranslatedStatement &st)
 {
     sqlite3 *h = db.handle();
     const QByteArray text = st.sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &m_stmt, &tail) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(h));
         finalizeStatement();
         throw DbError(message, sql(), sqlite3_errcode(h));
+    }
+    // A text of blanks and comments prepares to no statement; left active, it would never end.
+    if (!m_stmt)
+        throw DbError(QStringLiteral("SQL text without a statement"), sql());
+    for (; tail && *tail; ++tail) {
+        if (!std::isspace(static_cast<unsigned char>(*tail))) {
+            finalizeStatement();
+            throw DbError(QStringLiteral("more than one statement in one SQL text"), sql());
+        }
     }
     for (size_t i = 0; i < st.bindNames.size(); ++i) {
         const Param *p = findParam(st.bindNames[i]);
@@ -329,6 +345,10 @@ void Query::prepareAndBind(Database &db, const TranslatedStatement &st)
     }
     for (size_t i = 0; i < st.fixedValues.size(); ++i)
         bindValue(m_stmt, static_cast<int>(st.bindNames.size() + i + 1), st.fixedValues[i]);
+    if (st.stamped) {
+        static std::atomic<qint64> executions{0};
+        sqlite3_bind_int64(m_stmt, static_cast<int>(st.bindNames.size() + st.fixedValues.size() + 1), ++executions);
+    }
 }
 
 void Query::finalizeStatement()
@@ -341,7 +361,9 @@ void Query::finalizeStatement()
 
 void Query::fetchOne()
 {
-    if (m_done || !m_stmt)
+    if (!m_stmt)
+        m_done = true;
+    if (m_done)
         return;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
@@ -377,12 +399,30 @@ void Query::open()
     try {
         prepareAndBind(db, st);
         const int n = sqlite3_column_count(m_stmt);
-        for (int i = 0; i < n; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
-            // Unquoted names are upper case on the server; quoted aliases keep their case.
-            m_fieldNames << (translation->quotedNames.contains(name) ? name : name.toUpper());
-            m_fieldIsDate.push_back(isDateType(sqlite3_column_decltype(m_stmt, i)));
+        // The columns of a statement run again are those of its last run unless the engine
+        // names them differently now (a changed table): compared without building any text.
+        Translation::Columns &cached = translation->columns;
+        bool same = static_cast<int>(cached.raw.size()) == n;
+        for (int i = 0; same && i < n; ++i) {
+            const char *decl = sqlite3_column_decltype(m_stmt, i);
+            const char *cachedDecl = cached.decl[i].isNull() ? nullptr : cached.decl[i].constData();
+            same = qstrcmp(cached.raw[i].constData(), sqlite3_column_name(m_stmt, i)) == 0 && qstrcmp(cachedDecl, decl) == 0;
         }
+        if (!same) {
+            cached = {};
+            const std::vector<bool> &quoted = translation->quotedColumns;
+            for (int i = 0; i < n; ++i) {
+                cached.raw.emplace_back(sqlite3_column_name(m_stmt, i));
+                cached.decl.emplace_back(sqlite3_column_decltype(m_stmt, i));
+                const QString name = QString::fromUtf8(cached.raw.back());
+                // Unquoted names are upper case on the server; quoted aliases keep their case.
+                const bool keep = static_cast<int>(quoted.size()) == n ? quoted[i] : translation->quotedNames.contains(name);
+                cached.names << (keep ? name : name.toUpper());
+                cached.isDate.push_back(isDateType(cached.decl.back().constData()));
+            }
+        }
+        m_fieldNames = cached.names;
+        m_fieldIsDate = cached.isDate;
         m_done = false;
         m_active = true;
         m_db = &db;

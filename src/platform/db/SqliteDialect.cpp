@@ -5,16 +5,31 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace fl::db {
 
 namespace {
 
-// What a connection remembers of its session: the user and the last value of each sequence.
+// What a connection remembers of its session: the user, the last value of each sequence and
+// where each sequence's high-water mark is kept.
 struct SessionState {
+    ~SessionState()
+    {
+        if (sideDb)
+            sqlite3_close_v2(sideDb);
+    }
     QString user = QStringLiteral("TARVO");
     QHash<QString, qint64> currval;
+    struct Row {
+        qint64 execution = -1; // the statement execution that took the value
+        QSet<int> uses;        // places (in the statement) that already read the row's value
+    };
+    QHash<QString, Row> rows; // per sequence: the row that took its last value
+    QHash<QString, qint64> memoryHighWater; // a database without a file (":memory:")
+    sqlite3 *sideDb = nullptr;            // the high-water file of a database file
     int installs = 0;
     int dqsDml = 1;
     int dqsDdl = 1;
@@ -61,24 +76,82 @@ QString argText(sqlite3_value *v)
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-// Runs the sequence update for `name`; returns false when no row has that name.
-bool bumpSequence(sqlite3 *db, const QString &name, qint64 *value, QString *stored)
-{
-    sqlite3_stmt *stmt = nullptr;
-    const char *sql = "UPDATE FL_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 "
-                      "RETURNING LAST_VALUE, NAME";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
-    const QByteArray n = name.toUtf8();
-    sqlite3_bind_text(stmt, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
-    bool found = false;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        *value = sqlite3_column_int64(stmt, 0);
-        *stored = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-        found = true;
+// A prepared statement that finalizes itself.
+struct Stmt {
+    Stmt(sqlite3 *db, const char *sql) { ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK; }
+    ~Stmt() { sqlite3_finalize(stmt); }
+    void bind(int i, const QString &s)
+    {
+        const QByteArray b = s.toUtf8();
+        sqlite3_bind_text(stmt, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
     }
-    sqlite3_finalize(stmt);
-    return found;
+    sqlite3_stmt *stmt = nullptr;
+    bool ok = false;
+};
+
+QString sqliteError(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The high-water file beside a database file: it holds the last number handed out of every
+// sequence and commits on its own connection at once, whatever becomes of the transaction that
+// asked, so a number is never handed out twice, by this process or another.
+sqlite3 *openSideFile(const QString &path, QString *error)
+{
+    sqlite3 *side = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &side, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = side ? sqliteError(side) : QStringLiteral("out of memory");
+        sqlite3_close_v2(side);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(side, 15000);
+    char *err = nullptr;
+    if (sqlite3_exec(side,
+                     "PRAGMA synchronous = FULL;"
+                     "CREATE TABLE IF NOT EXISTS FL_SEQUENCE_HIGH_WATER (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)",
+                     nullptr, nullptr, &err)
+        != SQLITE_OK) {
+        *error = err ? QString::fromUtf8(err) : sqliteError(side);
+        sqlite3_free(err);
+        sqlite3_close_v2(side);
+        return nullptr;
+    }
+    return side;
+}
+
+// Raises the high-water mark of `name` past max(mark, fromMain) by `increment` and returns
+// the new value (committed before it returns). False with `error` set when the file refuses.
+bool raiseHighWater(sqlite3 *side, const QString &name, qint64 fromMain, qint64 increment, qint64 *value, QString *error)
+{
+    if (sqlite3_exec(side, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = sqliteError(side);
+        return false;
+    }
+    qint64 mark = fromMain;
+    {
+        Stmt q(side, "SELECT LAST_VALUE FROM FL_SEQUENCE_HIGH_WATER WHERE NAME = ?1");
+        q.bind(1, name);
+        if (q.ok && sqlite3_step(q.stmt) == SQLITE_ROW) {
+            const qint64 stored = sqlite3_column_int64(q.stmt, 0);
+            mark = increment >= 0 ? std::max(mark, stored) : std::min(mark, stored);
+        }
+    }
+    bool ok = false;
+    {
+        Stmt w(side, "INSERT OR REPLACE INTO FL_SEQUENCE_HIGH_WATER (NAME, LAST_VALUE) VALUES (?1, ?2)");
+        w.bind(1, name);
+        sqlite3_bind_int64(w.stmt, 2, mark + increment);
+        ok = w.ok && sqlite3_step(w.stmt) == SQLITE_DONE;
+    }
+    if (!ok || sqlite3_exec(side, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = sqliteError(side);
+        sqlite3_exec(side, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    *value = mark + increment;
+    return true;
 }
 
 // An unqualified sequence name resolves to the one qualified name ending in ".NAME".
@@ -86,34 +159,96 @@ QString qualifySequence(sqlite3 *db, const QString &name)
 {
     if (name.contains(QLatin1Char('.')))
         return name;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT NAME FROM FL_SEQUENCES WHERE NAME LIKE '%.' || ?1", -1, &stmt, nullptr) != SQLITE_OK)
+    Stmt q(db, "SELECT NAME FROM FL_SEQUENCES WHERE NAME LIKE '%.' || ?1");
+    if (!q.ok)
         return name;
-    const QByteArray n = name.toUtf8();
-    sqlite3_bind_text(stmt, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    q.bind(1, name);
     QString found;
     int count = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        found = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    while (sqlite3_step(q.stmt) == SQLITE_ROW) {
+        found = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.stmt, 0))).toUpper();
         ++count;
     }
-    sqlite3_finalize(stmt);
     return count == 1 ? found : name;
 }
 
-void fnNextval(sqlite3_context *ctx, int, sqlite3_value **argv)
+// A new value of the sequence: past the plant table's LAST_VALUE and past every value this or
+// any other connection ever handed out. The plant table follows in the caller's transaction.
+bool takeSequenceValue(sqlite3_context *ctx, SessionState *state, const QString &name, qint64 *value)
 {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
-    const QString name = qualifySequence(db, argText(argv[0]).toUpper());
-    qint64 value = 0;
-    QString stored;
-    if (!bumpSequence(db, name, &value, &stored)) {
-        functions::oraError(ctx, 2289, QStringLiteral("sequence does not exist"));
-        return;
+    qint64 last = 0, increment = 1;
+    {
+        Stmt q(db, "SELECT LAST_VALUE, INCREMENT_BY FROM FL_SEQUENCES WHERE NAME = ?1");
+        q.bind(1, name);
+        if (!q.ok || sqlite3_step(q.stmt) != SQLITE_ROW) {
+            functions::oraError(ctx, 2289, QStringLiteral("sequence does not exist"));
+            return false;
+        }
+        last = sqlite3_column_int64(q.stmt, 0);
+        increment = sqlite3_column_int64(q.stmt, 1);
     }
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file) {
+        QMutexLocker lock(&statesMutex);
+        const auto it = state->memoryHighWater.constFind(name);
+        const qint64 mark = it == state->memoryHighWater.constEnd() ? last
+                            : increment >= 0                        ? std::max(last, *it)
+                                                                    : std::min(last, *it);
+        *value = mark + increment;
+        state->memoryHighWater.insert(name, *value);
+    } else {
+        QString error;
+        if (!state->sideDb)
+            state->sideDb = openSideFile(QString::fromUtf8(file) + QLatin1String(kSequenceFileSuffix), &error);
+        if (!state->sideDb || !raiseHighWater(state->sideDb, name, last, increment, value, &error)) {
+            functions::oraError(ctx, 8004, QStringLiteral("sequence %1 cannot record its value: %2").arg(name, error));
+            return false;
+        }
+    }
+    Stmt u(db, "UPDATE FL_SEQUENCES SET LAST_VALUE = ?2 WHERE NAME = ?1");
+    u.bind(1, name);
+    sqlite3_bind_int64(u.stmt, 2, *value);
+    if (!u.ok || sqlite3_step(u.stmt) != SQLITE_DONE) {
+        functions::oraError(ctx, 8004, QStringLiteral("sequence %1: %2").arg(name, sqliteError(db)));
+        return false;
+    }
+    return true;
+}
+
+// ora_nextval(name [, use, execution]): `use` is the place of this NEXTVAL/CURRVAL in its
+// statement (1, 2, ...) and `execution` a number of the statement's execution. Oracle gives one
+// new value per row to every use in the row. Within one execution a use that already read the
+// current value starts the next row; any other use belongs to the row and reads its value, in
+// whatever order the engine evaluates them. Without `execution` every call takes a new value.
+void fnNextval(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    SessionState *state = stateOf(ctx);
+    const QString name = qualifySequence(db, argText(argv[0]).toUpper());
+    const int use = argc > 2 ? sqlite3_value_int(argv[1]) : 0;
+    const qint64 execution = argc > 2 ? sqlite3_value_int64(argv[2]) : -1;
     {
         QMutexLocker lock(&statesMutex);
-        stateOf(ctx)->currval.insert(stored.toUpper(), value);
+        SessionState::Row &row = state->rows[name];
+        const auto it = state->currval.constFind(name);
+        if (execution >= 0 && row.execution == execution && !row.uses.contains(use) && it != state->currval.constEnd()) {
+            row.uses.insert(use);
+            sqlite3_result_int64(ctx, *it);
+            return;
+        }
+        row.execution = -1; // set again once the new value is taken
+        row.uses.clear();
+    }
+    qint64 value = 0;
+    if (!takeSequenceValue(ctx, state, name, &value))
+        return;
+    {
+        QMutexLocker lock(&statesMutex);
+        state->currval.insert(name, value);
+        SessionState::Row &row = state->rows[name];
+        row.execution = execution;
+        row.uses = {use};
     }
     sqlite3_result_int64(ctx, value);
 }
@@ -161,6 +296,7 @@ void installDialect(sqlite3 *db)
     check(db, functions::registerScalarFunctions(db), "registering the Oracle functions");
     check(db, sqlite3_create_function_v2(db, "ora_user", 0, SQLITE_UTF8, state, fnUser, nullptr, nullptr, nullptr), "registering USER");
     check(db, sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8, state, fnNextval, nullptr, nullptr, nullptr), "registering NEXTVAL");
+    check(db, sqlite3_create_function_v2(db, "ora_nextval", 3, SQLITE_UTF8, state, fnNextval, nullptr, nullptr, nullptr), "registering NEXTVAL");
     check(db, sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8, state, fnCurrval, nullptr, nullptr, nullptr), "registering CURRVAL");
 
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, -1, &state->dqsDml);
@@ -190,6 +326,7 @@ void uninstallDialect(sqlite3 *db)
     functions::unregisterScalarFunctions(db);
     sqlite3_create_function_v2(db, "ora_user", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_nextval", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_nextval", 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_currval", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     // Removing the holder destroys the session state (and its entry in the map).
     sqlite3_create_function_v2(db, "fl_session_state", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -26,8 +26,13 @@ void uninstallDialect(sqlite3 *db);
 // Sequences live in this table of the plant database (created by the plant schema):
 //   FL_SEQUENCES(NAME TEXT PRIMARY KEY COLLATE NOCASE, LAST_VALUE INTEGER, INCREMENT_BY INTEGER)
 // NAME is the qualified upper-case name, e.g. "TARVO_PCP.SEQ_ID_PALLET". `x.NEXTVAL` in SQL
-// becomes nextval('x'); an unknown sequence raises "ORA-02289: sequence does not exist".
+// becomes ora_nextval('X', use); an unknown sequence raises "ORA-02289: sequence does not exist".
+// A number handed out is never handed out again, even when its transaction rolls back: the last
+// number of every sequence is also kept in a file beside the database ("<file>-flseq"), written
+// and committed on a connection of its own before NEXTVAL returns (for a database without a file,
+// in memory for the connection's life). See docs/database.md.
 inline constexpr const char *kSequenceTable = "FL_SEQUENCES";
+inline constexpr const char *kSequenceFileSuffix = "-flseq";
 
 // The database user of the session, returned by USER. Per connection (with the dialect
 // installed); default "TARVO".

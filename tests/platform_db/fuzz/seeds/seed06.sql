@@ -1,0 +1,1 @@
+BEGIN tarvo.pkg_tarvo.set_empresa(1); :r := tarvo.pkg_tarvo.get_empresa; END;

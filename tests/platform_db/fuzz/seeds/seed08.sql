@@ -1,0 +1,1 @@
+SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'eq' ELSE 'ne' END, 1 ^= '1', CONCAT('a', -1) FROM DUAL
