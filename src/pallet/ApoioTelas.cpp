@@ -12,6 +12,7 @@
 #include "platform/ui/report/NumberFormat.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -308,6 +309,32 @@ qint64 valorCampo(const QLineEdit *campo)
     bool ok = false;
     const qint64 v = campo->text().trimmed().toLongLong(&ok);
     return ok ? v : 0;
+}
+
+QLabel *campoDetalhe(QGridLayout *layout, int linha, int coluna, const QString &legenda, const QString &nome, int colunas)
+{
+    QWidget *pai = layout->parentWidget();
+    auto *titulo = new QLabel(legenda, pai);
+    titulo->setObjectName(QStringLiteral("lbl") + nome);
+    QFont f = titulo->font();
+    f.setBold(true);
+    titulo->setFont(f);
+    layout->addWidget(titulo, linha * 2, coluna, 1, colunas);
+    auto *valor = new QLabel(pai);
+    valor->setObjectName(nome);
+    valor->setFrameShape(QFrame::Panel);
+    valor->setFrameShadow(QFrame::Sunken);
+    valor->setMinimumHeight(22);
+    valor->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(valor, linha * 2 + 1, coluna, 1, colunas);
+    return valor;
+}
+
+QString textoCampo(const fl::db::Query &q, const QString &campo, const QString &formato)
+{
+    if (!q.active() || q.isEmpty() || q.eof() || q.fieldIndex(campo) < 0)
+        return QString();
+    return fl::report::formatValue(q.field(campo).value(), formato);
 }
 
 } // namespace fl::pallet

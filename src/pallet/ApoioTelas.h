@@ -13,6 +13,8 @@
 
 #include "common/C_PesquisaGlobal5.h"
 
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -107,5 +109,10 @@ QToolButton *botaoPesquisa(QWidget *parent, const QString &nome, const QString &
 QString pesquisa(QWidget *parent, const QString &sql, int campoResultado, int campoPadrao, int operador, pgStyle estilo);
 // The value of a numeric field (0 when empty or not a number).
 qint64 valorCampo(const QLineEdit *campo);
+// A read-only value with its caption above it, at (linha, coluna) of a grid layout of caption
+// and value rows; the value label is named `nome`.
+QLabel *campoDetalhe(QGridLayout *layout, int linha, int coluna, const QString &legenda, const QString &nome, int colunas = 1);
+// The text of a dataset value with a display format, for those labels.
+QString textoCampo(const fl::db::Query &q, const QString &campo, const QString &formato = QString());
 
 } // namespace fl::pallet
