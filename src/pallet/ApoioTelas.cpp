@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace fl::pallet {
@@ -267,6 +268,18 @@ bool perguntaFixa(const QString &texto, int pontos, LeitorTela *leitor)
 }
 
 // --- controls --------------------------------------------------------------------------------
+
+void mostraBotao(QToolButton *botao, bool visivel)
+{
+    if (auto *barra = qobject_cast<QToolBar *>(botao->parentWidget())) {
+        for (QAction *a : barra->actions())
+            if (barra->widgetForAction(a) == botao) {
+                a->setVisible(visivel);
+                return;
+            }
+    }
+    botao->setVisible(visivel);
+}
 
 QLineEdit *campoNumero(QWidget *parent, const QString &nome)
 {

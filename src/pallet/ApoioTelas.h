@@ -101,6 +101,9 @@ bool perguntaTela(const QString &texto, LeitorTela *leitor);
 void mensagemFixa(const QString &texto, int pontos, LeitorTela *leitor);
 bool perguntaFixa(const QString &texto, int pontos, LeitorTela *leitor);
 
+// Shows or hides a button of a screen's tool bar (its action).
+void mostraBotao(QToolButton *botao, bool visivel);
+
 // A numeric field (digits only) and a lookup button.
 QLineEdit *campoNumero(QWidget *parent, const QString &nome);
 QToolButton *botaoPesquisa(QWidget *parent, const QString &nome, const QString &texto = QStringLiteral("..."),

@@ -1,5 +1,6 @@
 #include "pallet/RegistroTelasPallet.h"
 
+#include "pallet/ApoioTelas.h"
 #include "pallet/TelasPallet.h"
 #include "pallet/U_Pallet.h"
 #include "pallet/U_PalletConsulta.h"
@@ -21,9 +22,9 @@ void registerPalletSubScreens()
     registerSubScreen(SubScreen::Retirar, [](TF_Pallet &t) {
         auto tela = std::make_unique<TF_PalletConsulta>(&t);
         tela->retirar = true;
-        tela->B_Sair->setVisible(false);
-        tela->SpeedButton4->setVisible(true);
-        tela->SpeedButton2->setVisible(true);
+        fl::pallet::mostraBotao(tela->B_Sair, false);
+        fl::pallet::mostraBotao(tela->SpeedButton4, true);
+        fl::pallet::mostraBotao(tela->SpeedButton2, true);
         return tela;
     });
     registerSubScreen(SubScreen::Alocar, [](TF_Pallet &t) { return std::make_unique<TF_PalletManual>(&t); });

@@ -34,8 +34,8 @@ TF_PalletConsulta::TF_PalletConsulta(QWidget *parent) : TF_Single_Form5(parent)
     SpeedButton4 = addToolButton(QStringLiteral("SpeedButton4"), QStringLiteral("<F5> &OK"));
     SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QStringLiteral("<F4> &Cancel"));
     SpeedButton3 = addToolButton(QStringLiteral("SpeedButton3"), QStringLiteral("<F8> Configurar"));
-    SpeedButton4->setVisible(false);
-    SpeedButton2->setVisible(false);
+    fl::pallet::mostraBotao(SpeedButton4, false);
+    fl::pallet::mostraBotao(SpeedButton2, false);
     SpeedButton4->setEnabled(false);
 
     auto *layout = new QVBoxLayout(ClientArea);
@@ -108,13 +108,14 @@ void TF_PalletConsulta::showEvent(QShowEvent *event)
 
 void TF_PalletConsulta::FormShow()
 {
+    SpeedButton4->setEnabled(false);
     leitor->carregaParametro();
     if (!leitor->serial()) {
-        SpeedButton3->setVisible(false);
+        fl::pallet::mostraBotao(SpeedButton3, false);
         Edit1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    SpeedButton3->setVisible(true);
+    fl::pallet::mostraBotao(SpeedButton3, true);
     if (!leitor->abre())
         mensagemTela(textos_retirada::leitorNaoIniciado + leitor->porta->portName(), leitor);
     Edit1->setFocus(Qt::OtherFocusReason);
