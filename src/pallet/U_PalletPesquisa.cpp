@@ -41,6 +41,7 @@ TF_PalletPesquisa::TF_PalletPesquisa(QWidget *parent) : TF_Single_Form5(parent)
                                 {QStringLiteral("DATA_ABERTURA_HORA"), QStringLiteral("Data/Hora Abertura"),
                                  QStringLiteral("dd/MM/yyyy hh:mm:ss"), {}}},
                                this);
+    m_grade->setCamposData({QStringLiteral("DATA_ABERTURA")});
     DTVpallet = new fl::ui::GridView(ClientArea);
     DTVpallet->setObjectName(QStringLiteral("DTVpallet"));
     DTVpallet->setSourceModel(m_grade);
