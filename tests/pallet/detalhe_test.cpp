@@ -238,13 +238,13 @@ TEST_F(DetalheTest, TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPal
         QList<qint64> ids;
         auto *modelo = p->DTVpallet->sourceModel();
         for (int r = 0; r < modelo->rowCount(); ++r)
-            ids << modelo->index(r, 1).data().toLongLong();
+            ids << modelo->index(r, 0).data().toLongLong();
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, (QList<qint64>{100, 101, 104})); // 102: incomplete, not mounted here; 103 closed
         salvaTela(w, QStringLiteral("pallet-pesquisa.png"));
         p->DTVpallet->expandGroup(1);
         for (int r = 0; r < modelo->rowCount(); ++r)
-            if (modelo->index(r, 1).data().toLongLong() == 100)
+            if (modelo->index(r, 0).data().toLongLong() == 100)
                 p->DTVpallet->setCurrentSourceRow(r);
         click(w, QStringLiteral("B_Confirma"));
     });
