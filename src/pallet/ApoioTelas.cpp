@@ -4,6 +4,9 @@
 #include "common/routines/Rotinas.h"
 #include "devices/Rotinas.h"
 #include "pallet/U_Pallet.h"
+#include "pallet/rules/RetiradaPallet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Messages.h"
 #include "platform/db/Query.h"
 #include "platform/devices/PacketSplitter.h"
 #include "platform/devices/SerialPort.h"
@@ -13,6 +16,8 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -270,6 +275,80 @@ bool perguntaFixa(const QString &texto, int pontos, LeitorTela *leitor)
 }
 
 // --- controls --------------------------------------------------------------------------------
+
+QGroupBox *detalhesCaixa(QWidget *parent, bool comPallet, CamposCaixa &campos)
+{
+    auto *grupo = new QGroupBox(QStringLiteral("Detalhes"), parent);
+    grupo->setObjectName(QStringLiteral("GroupBox1"));
+    auto *g = new QGridLayout(grupo);
+    const QString peso = QStringLiteral("##,###,##0.000");
+    const struct {
+        const char *legenda;
+        const char *campo;
+        int linha, coluna, colunas;
+        bool peso;
+    } itens[] = {
+        {"Produto", "DESCRICAO", 0, 0, 4, false},          {"Lote", "NUMERO_LOTE", 1, 0, 2, false},
+        {"Data de Produção", "DATA_PRODUCAO", 1, 2, 1, false}, {"Quantidade", "QUANTIDADE", 1, 3, 1, false},
+        {"Número de Série", "NUMERO_CAIXA", 2, 0, 1, false},   {"Peso Bruto", "PESO_BRUTO", 2, 1, 1, true},
+        {"Tara", "TARA_TOTAL", 2, 2, 1, true},                 {"Peso Líquido", "PESO_LIQUIDO", 2, 3, 1, true},
+        {"Pallet", "ID_PALLET", 3, 0, 1, false},               {"Situação do Pallet", "SITUACAO", 3, 1, 1, false},
+        {"Endereço", "ENDERECO", 3, 2, 1, false},              {"Câmara", "CAMARA", 3, 3, 1, false},
+    };
+    for (const auto &c : itens) {
+        if (!comPallet && c.linha == 3)
+            break;
+        QLabel *v = campoDetalhe(g, c.linha, c.coluna, QString::fromUtf8(c.legenda), QString::fromLatin1(c.campo), c.colunas);
+        campos.append({v, c.peso ? peso : QString()});
+    }
+    return grupo;
+}
+
+void mostraCampos(const CamposCaixa &campos, const fl::db::Query &q)
+{
+    for (const auto &[rotulo, formato] : campos)
+        rotulo->setText(textoCampo(q, rotulo->objectName(), formato));
+}
+
+QList<ColunaGrade> colunasCaixasPallet()
+{
+    return {{QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Código"), {}, {}},
+            {QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("Produto"), {}, {}},
+            {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número de Série"), {}, {}},
+            {QStringLiteral("PESO"), QStringLiteral("Peso"), QStringLiteral("##,###,##0.000"), {}},
+            {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), {}, {}},
+            {QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), {}, {}},
+            {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), {}, {}}};
+}
+
+fl::ui::DataGrid *criaGrade(QWidget *parent, QAbstractItemModel *modelo)
+{
+    auto *grade = new fl::ui::DataGrid(parent);
+    grade->setObjectName(QStringLiteral("cxGrid1"));
+    grade->setModel(modelo);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->verticalHeader()->hide();
+    grade->horizontalHeader()->setStretchLastSection(true);
+    return grade;
+}
+
+std::optional<QString> numeroCaixaTela(QWidget *tela, LeitorTela *leitor, const QString &codigo)
+{
+    if (!F_Pallet)
+        throw fl::ui::UserError(QStringLiteral("A tela de pallets não está aberta."));
+    const NumeroCaixaLido lido = numeroCaixaDoCodigo(F_Pallet->dados(), codigo, static_cast<int>(EmpresaAtual().toLongLong()));
+    if (lido.resultado == NumeroCaixaLido::Resultado::NaoParametrizado) {
+        fl::ui::information(tela, textos_retirada::naoParametrizado);
+        return std::nullopt;
+    }
+    leitor->suspende();
+    if (lido.resultado == NumeroCaixaLido::Resultado::Invalido) {
+        mensagemTela(textos_retirada::codigoInvalido, leitor);
+        return std::nullopt;
+    }
+    return lido.numero;
+}
 
 void mostraBotao(QToolButton *botao, bool visivel)
 {

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/C_PesquisaGlobal5.h"
 
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -21,6 +23,9 @@ class QWidget;
 
 namespace fl::db {
 class Query;
+}
+namespace fl::ui {
+class DataGrid;
 }
 namespace fl::devices {
 class PacketSplitter;
@@ -103,6 +108,22 @@ bool perguntaTela(const QString &texto, LeitorTela *leitor);
 // A message / question in a panel font of `pontos` points, never closed by itself.
 void mensagemFixa(const QString &texto, int pontos, LeitorTela *leitor);
 bool perguntaFixa(const QString &texto, int pontos, LeitorTela *leitor);
+
+// The box label fields of the box screens ("Detalhes"): product, lot, production date, quantity,
+// serial number and weights, and with `comPallet` the box's pallet, its situation, address and
+// chamber. Each value label is named after its dataset field and kept in `campos` with its format.
+using CamposCaixa = QList<std::pair<QLabel *, QString>>;
+QGroupBox *detalhesCaixa(QWidget *parent, bool comPallet, CamposCaixa &campos);
+void mostraCampos(const CamposCaixa &campos, const fl::db::Query &q);
+// The columns of a pallet's box list (code, product, serial number, weight, quantity,
+// warehouse, production date).
+QList<ColunaGrade> colunasCaixasPallet();
+// A read-only grid (objectName cxGrid1) over a model, whole rows selected.
+fl::ui::DataGrid *criaGrade(QWidget *parent, QAbstractItemModel *modelo);
+// The box number of a label read on a box screen: a length no layout has gives the
+// information box, a number of the wrong length "Código de barra inválido !" (with the error
+// sound); nothing then. The reader is left suspended for the caller's messages.
+std::optional<QString> numeroCaixaTela(QWidget *tela, LeitorTela *leitor, const QString &codigo);
 
 // Shows or hides a button of a screen's tool bar (its action).
 void mostraBotao(QToolButton *botao, bool visivel);

@@ -48,12 +48,7 @@ TF_ConsultaPallet::TF_ConsultaPallet(QWidget *parent) : TF_Single_Form5(parent)
     layout->addWidget(topo);
 
     m_grade = new GradeColunas({{QStringLiteral("ENDERECO"), QStringLiteral("ENDEREÇO"), QString(), QColor()}}, this);
-    cxGrid1 = new fl::ui::DataGrid(ClientArea);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(m_grade);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1 = criaGrade(ClientArea, m_grade);
     layout->addWidget(cxGrid1, 1);
 
     Q_Pallet.setSql(QString::fromUtf8(telas_pallet_sql::EnderecosPallet));

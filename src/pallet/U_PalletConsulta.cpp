@@ -21,10 +21,6 @@
 
 using namespace fl::pallet;
 
-namespace {
-const QString kPeso = QStringLiteral("##,###,##0.000");
-}
-
 TF_PalletConsulta::TF_PalletConsulta(QWidget *parent) : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_PalletConsulta"));
@@ -55,26 +51,7 @@ TF_PalletConsulta::TF_PalletConsulta(QWidget *parent) : TF_Single_Form5(parent)
     linha->addWidget(SpeedButton1);
     layout->addLayout(linha);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Detalhes"), ClientArea);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *g = new QGridLayout(GroupBox1);
-    const struct {
-        const char *legenda;
-        const char *campo;
-        int linha, coluna, colunas;
-        bool peso;
-    } campos[] = {
-        {"Produto", "DESCRICAO", 0, 0, 4, false},          {"Lote", "NUMERO_LOTE", 1, 0, 2, false},
-        {"Data de Produção", "DATA_PRODUCAO", 1, 2, 1, false}, {"Quantidade", "QUANTIDADE", 1, 3, 1, false},
-        {"Número de Série", "NUMERO_CAIXA", 2, 0, 1, false},   {"Peso Bruto", "PESO_BRUTO", 2, 1, 1, true},
-        {"Tara", "TARA_TOTAL", 2, 2, 1, true},                 {"Peso Líquido", "PESO_LIQUIDO", 2, 3, 1, true},
-        {"Pallet", "ID_PALLET", 3, 0, 1, false},               {"Situação do Pallet", "SITUACAO", 3, 1, 1, false},
-        {"Endereço", "ENDERECO", 3, 2, 1, false},              {"Câmara", "CAMARA", 3, 3, 1, false},
-    };
-    for (const auto &c : campos) {
-        QLabel *v = campoDetalhe(g, c.linha, c.coluna, QString::fromUtf8(c.legenda), QString::fromLatin1(c.campo), c.colunas);
-        m_campos.append({v, c.peso ? kPeso : QString()});
-    }
+    GroupBox1 = detalhesCaixa(ClientArea, true, m_campos);
     layout->addWidget(GroupBox1, 1);
 
     Q_LoteEntrada.setSql(QString::fromUtf8(telas_pallet_sql::ConsultaCaixa));
@@ -156,8 +133,7 @@ void TF_PalletConsulta::abreCaixa(const QString &numero)
 
 void TF_PalletConsulta::mostraCaixa()
 {
-    for (const auto &[rotulo, formato] : m_campos)
-        rotulo->setText(textoCampo(Q_LoteEntrada, rotulo->objectName(), formato));
+    mostraCampos(m_campos, Q_LoteEntrada);
 }
 
 void TF_PalletConsulta::processaCodigo(const QString &texto)
@@ -171,22 +147,12 @@ void TF_PalletConsulta::processaCodigo(const QString &texto)
             t->DadosEntrada.clear();
         }
     } fim{this};
-    if (!F_Pallet)
-        throw fl::ui::UserError(QStringLiteral("A tela de pallets não está aberta."));
-    const NumeroCaixaLido lido =
-        numeroCaixaDoCodigo(F_Pallet->dados(), DadosEntrada, static_cast<int>(EmpresaAtual().toLongLong()));
-    if (lido.resultado == NumeroCaixaLido::Resultado::NaoParametrizado) {
-        fl::ui::information(this, textos_retirada::naoParametrizado);
+    const std::optional<QString> numero = numeroCaixaTela(this, leitor, DadosEntrada);
+    if (!numero)
         return;
-    }
-    leitor->suspende();
-    if (lido.resultado == NumeroCaixaLido::Resultado::Invalido) {
-        mensagemTela(textos_retirada::codigoInvalido, leitor);
-        return;
-    }
-    numero_caixa = lido.numero;
-    Edit1->setText(lido.numero);
-    abreCaixa(lido.numero);
+    numero_caixa = *numero;
+    Edit1->setText(*numero);
+    abreCaixa(*numero);
     Edit1->selectAll();
 }
 

@@ -53,5 +53,5 @@ private:
     void abreCaixa(const QString &numero);
     void mostraCaixa();
     void fecha();
-    QList<std::pair<QLabel *, QString>> m_campos;
+    QList<std::pair<QLabel *, QString>> m_campos; // fl::pallet::CamposCaixa
 };

@@ -80,25 +80,12 @@ TF_PalletDesmontar::TF_PalletDesmontar(QWidget *parent) : TFilter5(parent)
     auto *etiquetas = new QLabel(QStringLiteral("Etiquetas"), ClientArea);
     etiquetas->setFont(f);
     layout->addWidget(etiquetas);
-    const QString peso = QStringLiteral("##,###,##0.000");
-    m_grade = new GradeColunas({{QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Código"), {}, {}},
-                                {QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("Produto"), {}, {}},
-                                {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número de Série"), {}, {}},
-                                {QStringLiteral("PESO"), QStringLiteral("Peso"), peso, {}},
-                                {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), {}, {}},
-                                {QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), {}, {}},
-                                {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), {}, {}}},
-                               this);
-    cxGrid1 = new fl::ui::DataGrid(ClientArea);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(m_grade);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    m_grade = new GradeColunas(colunasCaixasPallet(), this);
+    cxGrid1 = criaGrade(ClientArea, m_grade);
     cxGrid1->setColumnWidth(1, 260);
     layout->addWidget(cxGrid1, 1);
 
-    Q_Pallet.setSql(QString::fromUtf8(telas_pallet_sql::DesmontarPalletCabecalho));
+    Q_Pallet.setSql(QString::fromUtf8(telas_pallet_sql::CabecalhoPallet));
     Q_Pallet_Item.setSql(QString::fromUtf8(telas_pallet_sql::ItensPallet));
     leitor = new LeitorTela(this, QStringLiteral("ComPort3"), [this](const QString &t) { processaCodigo(t); });
 
@@ -197,6 +184,7 @@ void TF_PalletDesmontar::carregaPallet()
         return;
     }
     Q_Pallet.close();
+    Q_Pallet.param(QStringLiteral("somente_abertos")).setInteger(0);
     Q_Pallet.param(QStringLiteral("id_pallet")).setFloat(id);
     Q_Pallet.open();
     Q_Pallet_Item.close();

@@ -61,13 +61,7 @@ TF_PalletDetalhe::TF_PalletDetalhe(QWidget *parent) : TF_Single_Form5(parent)
                                 {QStringLiteral("PESO_BRUTO"), QStringLiteral("Peso Bruto"), peso2, {}},
                                 {QStringLiteral("PESO_LIQUIDO"), QStringLiteral("Peso Líquido"), peso2, QColor(255, 218, 185)}},
                                this);
-    cxGrid1 = new fl::ui::DataGrid(ClientArea);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(m_grade);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1 = criaGrade(ClientArea, m_grade);
     cxGrid1->setColumnWidth(0, 120);
     cxGrid1->setColumnWidth(1, 130);
     cxGrid1->setColumnWidth(2, 260);

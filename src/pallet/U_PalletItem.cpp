@@ -74,13 +74,7 @@ TF_PalletItem::TF_PalletItem(QWidget *parent) : TF_Single_Form5(parent)
                                 {QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), {}, {}},
                                 {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), {}, {}}},
                                this);
-    cxGrid1 = new fl::ui::DataGrid(ClientArea);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(m_grade);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1 = criaGrade(ClientArea, m_grade);
     layout->addWidget(cxGrid1, 1);
 
     auto *rodape = new QHBoxLayout;

@@ -69,21 +69,10 @@ TF_PalletManual::TF_PalletManual(QWidget *parent) : TF_Single_Form5(parent)
     g->setColumnStretch(1, 1);
     layout->addWidget(cab);
 
-    m_grade = new GradeColunas({{QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Código"), {}, {}},
-                                {QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("Produto"), {}, {}},
-                                {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número de Série"), {}, {}},
-                                {QStringLiteral("PESO"), QStringLiteral("Peso"), QStringLiteral("##,###,##0.000"), {}},
-                                {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), {}, {}},
-                                {QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), {}, {}},
-                                {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), {}, {}},
-                                {QStringLiteral("DESCRICAO_CAMARA"), QStringLiteral("Câmara"), {}, {}}},
-                               this);
-    cxGrid1 = new fl::ui::DataGrid(ClientArea);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(m_grade);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    QList<ColunaGrade> colunas = colunasCaixasPallet();
+    colunas.append({QStringLiteral("DESCRICAO_CAMARA"), QStringLiteral("Câmara"), {}, {}});
+    m_grade = new GradeColunas(colunas, this);
+    cxGrid1 = criaGrade(ClientArea, m_grade);
     cxGrid1->setColumnWidth(1, 240);
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(cxGrid1, 1);
@@ -104,7 +93,7 @@ TF_PalletManual::TF_PalletManual(QWidget *parent) : TF_Single_Form5(parent)
     connect(Adiciona1, &QAction::triggered, this, fl::ui::guarded(this, [this] { SpeedButton10Click(); }));
     connect(Exclui1, &QAction::triggered, this, fl::ui::guarded(this, [this] { SpeedButton12Click(); }));
 
-    Q_Pallet.setSql(QString::fromUtf8(telas_pallet_sql::PalletManual));
+    Q_Pallet.setSql(QString::fromUtf8(telas_pallet_sql::CabecalhoPallet));
     Q_LoteEntrada.setSql(QString::fromUtf8(telas_pallet_sql::CaixasPalletManual));
 
     fl::ui::onExit(NumEdit1, [this] { NumEdit1Exit(); });
@@ -153,6 +142,7 @@ void TF_PalletManual::mostra()
 void TF_PalletManual::AtualizaGrid()
 {
     Q_Pallet.close();
+    Q_Pallet.param(QStringLiteral("somente_abertos")).setInteger(1);
     Q_Pallet.param(QStringLiteral("id_pallet")).setInteger(valorCampo(NumEdit1));
     Q_Pallet.open();
     Q_LoteEntrada.close();
@@ -167,6 +157,7 @@ void TF_PalletManual::NumEdit1Exit()
     if (pallet == 0)
         return;
     Q_Pallet.close();
+    Q_Pallet.param(QStringLiteral("somente_abertos")).setInteger(1);
     Q_Pallet.param(QStringLiteral("id_pallet")).setInteger(pallet);
     Q_Pallet.open();
     Q_LoteEntrada.close();

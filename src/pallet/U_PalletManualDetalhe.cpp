@@ -51,26 +51,7 @@ TF_PalletManualDetalhe::TF_PalletManualDetalhe(TF_PalletManual *manual, QWidget 
     linha->addWidget(SpeedButton4);
     layout->addLayout(linha);
 
-    auto *grupo = new QGroupBox(QStringLiteral("Detalhes"), ClientArea);
-    grupo->setObjectName(QStringLiteral("GroupBox1"));
-    auto *g = new QGridLayout(grupo);
-    const QString peso = QStringLiteral("##,###,##0.000");
-    const struct {
-        const char *legenda;
-        const char *campo;
-        int linha, coluna, colunas;
-        bool peso;
-    } campos[] = {
-        {"Produto", "DESCRICAO", 0, 0, 4, false},          {"Lote", "NUMERO_LOTE", 1, 0, 2, false},
-        {"Data de Produção", "DATA_PRODUCAO", 1, 2, 1, false}, {"Quantidade", "QUANTIDADE", 1, 3, 1, false},
-        {"Número de Série", "NUMERO_CAIXA", 2, 0, 1, false},   {"Peso Bruto", "PESO_BRUTO", 2, 1, 1, true},
-        {"Tara", "TARA_TOTAL", 2, 2, 1, true},                 {"Peso Líquido", "PESO_LIQUIDO", 2, 3, 1, true},
-    };
-    for (const auto &c : campos) {
-        QLabel *v = campoDetalhe(g, c.linha, c.coluna, QString::fromUtf8(c.legenda), QString::fromLatin1(c.campo), c.colunas);
-        m_campos.append({v, c.peso ? peso : QString()});
-    }
-    layout->addWidget(grupo, 1);
+    layout->addWidget(detalhesCaixa(ClientArea, false, m_campos), 1);
 
     Q_LoteEntrada.setSql(QString::fromUtf8(telas_pallet_sql::CaixaManual));
     leitor = new LeitorTela(this, QStringLiteral("ComPort2"), [this](const QString &t) { processaCodigo(t); });
@@ -135,8 +116,7 @@ void TF_PalletManualDetalhe::abreCaixa(const QString &numero)
     Q_LoteEntrada.close();
     Q_LoteEntrada.param(QStringLiteral("numero_caixa")).setText(numero);
     Q_LoteEntrada.open();
-    for (const auto &[rotulo, formato] : m_campos)
-        rotulo->setText(textoCampo(Q_LoteEntrada, rotulo->objectName(), formato));
+    mostraCampos(m_campos, Q_LoteEntrada);
     SpeedButton2->setEnabled(!Q_LoteEntrada.isEmpty());
     if (Q_LoteEntrada.isEmpty())
         mensagem(textos_retirada::caixaNaoLocalizada);
@@ -155,23 +135,13 @@ void TF_PalletManualDetalhe::processaCodigo(const QString &texto)
             t->DadosEntrada.clear();
         }
     } fim{this};
-    if (!F_Pallet)
-        throw fl::ui::UserError(QStringLiteral("A tela de pallets não está aberta."));
-    const NumeroCaixaLido lido =
-        numeroCaixaDoCodigo(F_Pallet->dados(), DadosEntrada, static_cast<int>(EmpresaAtual().toLongLong()));
-    if (lido.resultado == NumeroCaixaLido::Resultado::NaoParametrizado) {
-        fl::ui::information(this, textos_retirada::naoParametrizado);
+    // A number of the wrong length is refused with a message and the error sound, never silently.
+    const std::optional<QString> numero = numeroCaixaTela(this, leitor, DadosEntrada);
+    if (!numero)
         return;
-    }
-    leitor->suspende();
-    if (lido.resultado == NumeroCaixaLido::Resultado::Invalido) {
-        // The read is refused with a message and the error sound, never silently.
-        mensagem(textos_retirada::codigoInvalido);
-        return;
-    }
-    numero_caixa = lido.numero;
-    Edit1->setText(lido.numero);
-    abreCaixa(lido.numero);
+    numero_caixa = *numero;
+    Edit1->setText(*numero);
+    abreCaixa(*numero);
     Edit1->selectAll();
 }
 

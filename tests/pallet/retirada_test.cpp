@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -237,6 +238,44 @@ TEST_F(RetiradaTest, ALowerCasePFromTheSerialReaderIsNotAPalletLabel)
     });
     t.abreSubTela(SubScreen::Desmontar);
     ASSERT_TRUE(espera([&] { return script.finished(); })) << script.report().toStdString();
+    EXPECT_EQ(situacaoPallet(101).toString(), QStringLiteral("I"));
+}
+
+TEST_F(RetiradaTest, MessagesCloseThemselvesUnderThePalletScreensRuleAndAShippedBoxStopsADisassembly)
+{
+    parametro(QStringLiteral("MENSAGEM_AUTOMATICA"), 1);
+    pallet(100, QStringLiteral("N"), 1);
+    caixa(10, 1, 100);
+    pallet(101, QStringLiteral("N"), 1);
+    caixa(11, 1, 101);
+    caixa(12, 1, 101, QStringLiteral("EXPEDIDO = 1"));
+    TF_Pallet &t = abre();
+    t.Timer2->setInterval(20);
+
+    ModalScript script;
+    script.expect(QStringLiteral("F_PalletConsulta"), [&](QWidget *w) {
+        digita(w, numeroCaixa(10));
+        click(w, QStringLiteral("SpeedButton4"));
+    });
+    script.expectSelfClose(QStringLiteral("F_ImpressaoEtiquetasMensagem"));
+    t.abreSubTela(SubScreen::Retirar);
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_TRUE(palletDaCaixa(10).isNull());
+
+    // The database refuses to disassemble a pallet with a shipped box: the error is shown, the
+    // screen closes and nothing changed.
+    ModalScript desmonta;
+    desmonta.expect(QStringLiteral("F_PalletDesmontar"), [&](QWidget *w) {
+        digitaPallet(w, QStringLiteral("P101"));
+        click(w, QStringLiteral("SpeedButton2"));
+    });
+    desmonta.expect(QStringLiteral("MessageBox"), [](QWidget *w) {
+        EXPECT_TRUE(fl::ui::messageText(w).contains(QStringLiteral("expedidas"))) << fl::ui::messageText(w).toStdString();
+        click(w, QStringLiteral("OK"));
+    });
+    t.abreSubTela(SubScreen::Desmontar);
+    EXPECT_TRUE(desmonta.finished()) << desmonta.report().toStdString();
+    EXPECT_EQ(palletDaCaixa(11).toLongLong(), 101);
     EXPECT_EQ(situacaoPallet(101).toString(), QStringLiteral("I"));
 }
 

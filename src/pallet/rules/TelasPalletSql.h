@@ -18,12 +18,11 @@ extern const char *const RetiraCaixaPallet;
 extern const char *const PalletPorId;
 extern const char *const EnderecoPallet;
 extern const char *const DesmontarPallet;
-// Disassembly: the pallet by :id_pallet while it has neither address nor closing date.
-extern const char *const DesmontarPalletCabecalho;
+// Disassembly and manual allocation: the pallet by :id_pallet while it has neither address nor
+// closing date (and, with :somente_abertos = 1, is not closed), with its counts.
+extern const char *const CabecalhoPallet;
 // Every box of :id_pallet with totals (weight, count, average).
 extern const char *const ItensPallet;
-// Manual allocation: the pallet by :id_pallet while open, without address or closing date.
-extern const char *const PalletManual;
 // Manual allocation: the boxes of :ID_PALLET with their chamber.
 extern const char *const CaixasPalletManual;
 // Manual allocation: lookup of the open ("I") pallets.
