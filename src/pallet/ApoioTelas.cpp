@@ -7,6 +7,7 @@
 #include "pallet/rules/RetiradaPallet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Sound.h"
 #include "platform/db/Query.h"
 #include "platform/devices/PacketSplitter.h"
 #include "platform/devices/SerialPort.h"
@@ -348,6 +349,52 @@ std::optional<QString> numeroCaixaTela(QWidget *tela, LeitorTela *leitor, const 
         return std::nullopt;
     }
     return lido.numero;
+}
+
+void BuscaCaixa::pesquisa()
+{
+    if (edit->text().isEmpty())
+        return;
+    *numero_caixa = edit->text();
+    if (!leitor->serial()) {
+        processaCodigo(edit->text());
+        edit->selectAll();
+        return;
+    }
+    abre(numero_caixa->trimmed());
+}
+
+void BuscaCaixa::processaCodigo(const QString &texto)
+{
+    *DadosEntrada = texto.trimmed();
+    struct Fim {
+        BuscaCaixa *b;
+        ~Fim()
+        {
+            b->leitor->reinicia();
+            b->DadosEntrada->clear();
+        }
+    } fim{this};
+    const std::optional<QString> numero = numeroCaixaTela(tela, leitor, *DadosEntrada);
+    if (!numero)
+        return;
+    *numero_caixa = *numero;
+    edit->setText(*numero);
+    abre(*numero);
+    edit->selectAll();
+}
+
+void BuscaCaixa::abre(const QString &numero)
+{
+    caixa->close();
+    caixa->param(QStringLiteral("numero_caixa")).setText(numero);
+    caixa->open();
+    mostraCampos(*campos, *caixa);
+    ok->setEnabled(!caixa->isEmpty());
+    if (caixa->isEmpty())
+        mensagemTela(textos_retirada::caixaNaoLocalizada, leitor);
+    else
+        fl::ui::playSound(QString::fromLatin1(fl::ui::kOkSound));
 }
 
 void mostraBotao(QToolButton *botao, bool visivel)

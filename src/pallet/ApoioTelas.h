@@ -14,6 +14,7 @@
 
 #include "common/C_PesquisaGlobal5.h"
 
+class QAbstractButton;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -124,6 +125,28 @@ fl::ui::DataGrid *criaGrade(QWidget *parent, QAbstractItemModel *modelo);
 // information box, a number of the wrong length "Código de barra inválido !" (with the error
 // sound); nothing then. The reader is left suspended for the caller's messages.
 std::optional<QString> numeroCaixaTela(QWidget *tela, LeitorTela *leitor, const QString &codigo);
+
+// The box search of the box screens ("Consulta Caixa", the manual allocation dialog): the
+// label edit, the reader, the box dataset with its fields, the OK button the search enables and
+// the screen's numero_caixa and DadosEntrada.
+struct BuscaCaixa {
+    QWidget *tela;
+    QLineEdit *edit;
+    LeitorTela *leitor;
+    fl::db::Query *caixa;
+    CamposCaixa *campos;
+    QAbstractButton *ok;
+    QString *numero_caixa;
+    QString *DadosEntrada;
+
+    // The search button (F9, Enter): a keyboard reader types the whole barcode, with a serial
+    // reader the typed text is the box number itself.
+    void pesquisa();
+    // A barcode (serial packet, or typed with a keyboard reader).
+    void processaCodigo(const QString &texto);
+    // Opens the box; OK follows; "Caixa não localizada !" or the OK sound.
+    void abre(const QString &numero);
+};
 
 // Shows or hides a button of a screen's tool bar (its action).
 void mostraBotao(QToolButton *botao, bool visivel);

@@ -56,6 +56,7 @@ TF_PalletConsulta::TF_PalletConsulta(QWidget *parent) : TF_Single_Form5(parent)
 
     Q_LoteEntrada.setSql(QString::fromUtf8(telas_pallet_sql::ConsultaCaixa));
     leitor = new LeitorTela(this, QStringLiteral("ComPort2"), [this](const QString &t) { processaCodigo(t); });
+    m_busca = {this, Edit1, leitor, &Q_LoteEntrada, &m_campos, SpeedButton4, &numero_caixa, &DadosEntrada};
 
     connect(SpeedButton1, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { SpeedButton1Click(); }));
     connect(SpeedButton4, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { SpeedButton4Click(); }));
@@ -105,55 +106,12 @@ void TF_PalletConsulta::SpeedButton3Click()
 
 void TF_PalletConsulta::SpeedButton1Click()
 {
-    if (Edit1->text().isEmpty())
-        return;
-    numero_caixa = Edit1->text();
-    if (!leitor->serial()) {
-        // A keyboard reader types the whole barcode.
-        processaCodigo(Edit1->text());
-        Edit1->selectAll();
-        return;
-    }
-    // With a serial reader the typed text is the box number itself.
-    abreCaixa(numero_caixa.trimmed());
-}
-
-void TF_PalletConsulta::abreCaixa(const QString &numero)
-{
-    Q_LoteEntrada.close();
-    Q_LoteEntrada.param(QStringLiteral("numero_caixa")).setText(numero);
-    Q_LoteEntrada.open();
-    mostraCaixa();
-    SpeedButton4->setEnabled(!Q_LoteEntrada.isEmpty());
-    if (Q_LoteEntrada.isEmpty())
-        mensagemTela(textos_retirada::caixaNaoLocalizada, leitor);
-    else
-        fl::ui::playSound(QString::fromLatin1(fl::ui::kOkSound));
-}
-
-void TF_PalletConsulta::mostraCaixa()
-{
-    mostraCampos(m_campos, Q_LoteEntrada);
+    m_busca.pesquisa();
 }
 
 void TF_PalletConsulta::processaCodigo(const QString &texto)
 {
-    DadosEntrada = texto.trimmed();
-    struct Fim {
-        TF_PalletConsulta *t;
-        ~Fim()
-        {
-            t->leitor->reinicia();
-            t->DadosEntrada.clear();
-        }
-    } fim{this};
-    const std::optional<QString> numero = numeroCaixaTela(this, leitor, DadosEntrada);
-    if (!numero)
-        return;
-    numero_caixa = *numero;
-    Edit1->setText(*numero);
-    abreCaixa(*numero);
-    Edit1->selectAll();
+    m_busca.processaCodigo(texto);
 }
 
 void TF_PalletConsulta::SpeedButton4Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/C_Form5.h"
+#include "pallet/ApoioTelas.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -10,9 +11,6 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-namespace fl::pallet {
-class LeitorTela;
-}
 
 // "Consulta Caixa": looks up one box by its label (serial reader, keyboard reader or typed);
 // with `retirar` set by the caller (the pallet screen's "Retirar") its OK takes the box off its
@@ -50,8 +48,7 @@ protected:
 
 private:
     void FormShow();
-    void abreCaixa(const QString &numero);
-    void mostraCaixa();
     void fecha();
-    QList<std::pair<QLabel *, QString>> m_campos; // fl::pallet::CamposCaixa
+    fl::pallet::CamposCaixa m_campos;
+    fl::pallet::BuscaCaixa m_busca{};
 };

@@ -55,6 +55,7 @@ TF_PalletManualDetalhe::TF_PalletManualDetalhe(TF_PalletManual *manual, QWidget 
 
     Q_LoteEntrada.setSql(QString::fromUtf8(telas_pallet_sql::CaixaManual));
     leitor = new LeitorTela(this, QStringLiteral("ComPort2"), [this](const QString &t) { processaCodigo(t); });
+    m_busca = {this, Edit1, leitor, &Q_LoteEntrada, &m_campos, SpeedButton2, &numero_caixa, &DadosEntrada};
 
     connect(SpeedButton3, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { SpeedButton3Click(); }));
     connect(SpeedButton4, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { SpeedButton4Click(); }));
@@ -100,49 +101,12 @@ void TF_PalletManualDetalhe::SpeedButton4Click()
 
 void TF_PalletManualDetalhe::SpeedButton3Click()
 {
-    if (Edit1->text().isEmpty())
-        return;
-    numero_caixa = Edit1->text();
-    if (!leitor->serial()) {
-        processaCodigo(Edit1->text());
-        Edit1->selectAll();
-        return;
-    }
-    abreCaixa(numero_caixa.trimmed());
-}
-
-void TF_PalletManualDetalhe::abreCaixa(const QString &numero)
-{
-    Q_LoteEntrada.close();
-    Q_LoteEntrada.param(QStringLiteral("numero_caixa")).setText(numero);
-    Q_LoteEntrada.open();
-    mostraCampos(m_campos, Q_LoteEntrada);
-    SpeedButton2->setEnabled(!Q_LoteEntrada.isEmpty());
-    if (Q_LoteEntrada.isEmpty())
-        mensagem(textos_retirada::caixaNaoLocalizada);
-    else
-        somOk();
+    m_busca.pesquisa();
 }
 
 void TF_PalletManualDetalhe::processaCodigo(const QString &texto)
 {
-    DadosEntrada = texto.trimmed();
-    struct Fim {
-        TF_PalletManualDetalhe *t;
-        ~Fim()
-        {
-            t->leitor->reinicia();
-            t->DadosEntrada.clear();
-        }
-    } fim{this};
-    // A number of the wrong length is refused with a message and the error sound, never silently.
-    const std::optional<QString> numero = numeroCaixaTela(this, leitor, DadosEntrada);
-    if (!numero)
-        return;
-    numero_caixa = *numero;
-    Edit1->setText(*numero);
-    abreCaixa(*numero);
-    Edit1->selectAll();
+    m_busca.processaCodigo(texto);
 }
 
 void TF_PalletManualDetalhe::SpeedButton2Click()

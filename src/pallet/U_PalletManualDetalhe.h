@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/C_Filter5.h"
+#include "pallet/ApoioTelas.h"
 #include "pallet/rules/RetiradaPallet.h"
 #include "platform/db/Query.h"
 
@@ -11,9 +12,6 @@ class QLineEdit;
 class QToolButton;
 class TF_PalletManual;
 
-namespace fl::pallet {
-class LeitorTela;
-}
 
 // "Detalhes Pallet Manual": one box read (serial reader, keyboard reader or typed) and, on OK,
 // added to the manual screen's pallet (tipoProcesso 0, moving it from another pallet after a
@@ -45,7 +43,6 @@ protected:
 
 private:
     void FormShow();
-    void abreCaixa(const QString &numero);
     // TelaAlocacao
     void mensagem(const QString &texto) override;
     void mensagemFixa(const QString &texto, int pontos) override;
@@ -57,5 +54,6 @@ private:
     void encerraPallet(const QString &idPallet) override;
 
     TF_PalletManual *m_manual;
-    QList<std::pair<QLabel *, QString>> m_campos;
+    fl::pallet::CamposCaixa m_campos;
+    fl::pallet::BuscaCaixa m_busca{};
 };
