@@ -226,6 +226,8 @@ TEST_F(RetiradaTest, ALowerCasePFromTheSerialReaderIsNotAPalletLabel)
         EXPECT_FALSE(d->pnlCodBar->isVisible());
         EXPECT_TRUE(d->B_CodBarManual->isVisible());
         pty.envia("p101\r\n");
+        // The packet arrives when it arrives: its message is answered by the next step.
+        EXPECT_TRUE(espera([&] { return script.shown().contains(QStringLiteral("F_ImpressaoEtiquetasMensagem")); }));
     });
     esperaMensagem(script, textos_retirada::palletFormato);
     script.expect(QStringLiteral("F_PalletDesmontar"), [&](QWidget *w) {
