@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target test_pallet test_zpl test_vprinter -j"$(nproc)"
+cmake --build "$build" --target test_pallet test_pallet_telas test_zpl test_vprinter -j"$(nproc)"
 out="$PWD/docs/screenshots"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
@@ -15,4 +15,6 @@ export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
 "$build/tests/zpl/test_zpl" --gtest_filter='Resolutions/DemoLayouts.PalletLabelBarcodeCarriesThePalletCode/0'
 # The virtual printer's preview window with a label that fails the GS1 check.
 "$build/tests/vprinter/test_vprinter" --gtest_filter='PreviewTest.*'
+"$build/tests/pallet/test_pallet_telas" \
+  --gtest_filter='DetalheTest.F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection:DetalheTest.TheProductAndMixedReportsPrintWhatTheyMust:DetalheTest.TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet'
 echo "screenshots written to $out"
