@@ -5,6 +5,7 @@
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
 #include "pallet/U_Pallet.h"
+#include "warehouse/TelasWarehouse.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
@@ -90,6 +91,7 @@ Library::Library()
     // Ex_F_Pallet opens the pallet maintenance screen unless a host (or a test) set its own.
     if (!hasPalletScreenFactory())
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
+    registerWarehouseScreens(); // addressing (F6), label lookup (F7), box transfer (F12)
 }
 
 Library::~Library() = default;
