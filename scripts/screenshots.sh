@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target test_pallet -j"$(nproc)"
+cmake --build "$build" --target test_pallet test_warehouse -j"$(nproc)"
 out="$PWD/docs/screenshots"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
 "$build/tests/pallet/test_pallet" --gtest_filter='TelaTest.MountingAProductPalletAndReadingBoxesWithAKeyboardReader'
+"$build/tests/warehouse/test_warehouse" --gtest_filter='TelasTest.AddressingWithAKeyboardReader:TelasTest.TransferringAChambersBoxesToAnAddress:TelasTest.LookingUpLiveReversedAndUnknownLabels'
 echo "screenshots written to $out"

@@ -47,8 +47,8 @@ QString textoDoCampo(const ConsultaEtiqueta &c, const QString &campo)
         return QString();
     if (campo.startsWith(QLatin1String("PESO")) || campo == QLatin1String("TARA_TOTAL"))
         return fl::report::formatNumber(v.toDouble(), QStringLiteral("##,###,##0.000"));
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    if (campo == QLatin1String("DATA_PRODUCAO") || campo == QLatin1String("DATA_VALIDADE"))
+        return c.data(campo).toString(QStringLiteral("dd/MM/yyyy"));
     if (v.typeId() == QMetaType::Double && v.toDouble() == static_cast<double>(static_cast<qint64>(v.toDouble())))
         return QString::number(static_cast<qint64>(v.toDouble()));
     return v.toString();
@@ -306,7 +306,7 @@ void TF_ConsultaEtiqueta::mostraHistorico()
         l->setSpacing(0);
         auto *topo = new QLabel(painel);
         topo->setObjectName(QStringLiteral("pnlTopo"));
-        const QDateTime data = campo("DATA_OPERACAO").toDateTime();
+        const QDateTime data = ConsultaEtiqueta::comoData(campo("DATA_OPERACAO"));
         topo->setText(QStringLiteral("%1   %2   %3   %4")
                           .arg(data.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), campo("OPERACAO").toString(),
                                campo("PESO_OPERACAO").toString())
@@ -385,7 +385,7 @@ void TF_ConsultaEtiqueta::B_DetalhesEtiquetaClick()
         return;
     auto dialogo = std::make_unique<TF_ConsultaEtiquetaDetalhe>(this);
     dialogo->exibirDetalhes(m_consulta.valor(QStringLiteral("ID_LOTE_ENTRADA")).toDouble(),
-                            m_consulta.valor(QStringLiteral("DATA_PRODUCAO")).toDateTime());
+                            m_consulta.data(QStringLiteral("DATA_PRODUCAO")));
 }
 
 void TF_ConsultaEtiqueta::mensagem(const QString &texto)

@@ -3,6 +3,7 @@
 #include "warehouse/rules/ConsultaEtiquetaSql.h"
 
 #include "pallet/rules/CodigoBarras.h"
+#include "platform/db/OracleDate.h"
 
 using fl::db::Query;
 
@@ -36,6 +37,22 @@ bool ConsultaEtiqueta::abreCaixa(const QString &numeroCaixa)
     Q_Operacoes.param(QStringLiteral("numero_caixa")).setText(Q_LoteEntrada.field(QStringLiteral("NUMERO_CAIXA")).asString());
     Q_Operacoes.open();
     return true;
+}
+
+QDateTime ConsultaEtiqueta::data(const QString &campo) const
+{
+    return comoData(valor(campo));
+}
+
+QDateTime ConsultaEtiqueta::comoData(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    bool ok = false;
+    const double dias = v.toDouble(&ok);
+    return ok ? fl::db::fromOracleDate(dias) : QDateTime();
 }
 
 bool ConsultaEtiqueta::caixaEncontrada() const

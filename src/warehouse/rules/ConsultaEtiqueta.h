@@ -34,6 +34,10 @@ public:
     bool abreCaixa(const QString &numeroCaixa);
     bool caixaEncontrada() const;
     QVariant valor(const QString &campo) const;
+    // A date of the box (computed columns come back as day numbers); invalid when empty.
+    QDateTime data(const QString &campo) const;
+    // A history date as a date and time (a date column, or a day number).
+    static QDateTime comoData(const QVariant &v);
 
     // The status colour of a history colour code: 0 green, 1 red, anything else grey.
     static QColor corStatus(int cor);
