@@ -115,8 +115,9 @@ protected:
     static void screenshot(QWidget *w, const char *nome)
     {
         const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR");
-        if (!pasta.isEmpty())
+        if (!pasta.isEmpty()) {
             EXPECT_TRUE(fl::ui::saveScreenshot(w, QString::fromLocal8Bit(pasta) + QLatin1Char('/') + QString::fromLatin1(nome)));
+        }
     }
 
     QStringList sons;
