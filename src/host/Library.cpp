@@ -4,6 +4,7 @@
 #include "common/U_Erro.h"
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
+#include "pallet/RegistroTelasPallet.h"
 #include "pallet/U_Pallet.h"
 #include "warehouse/TelasWarehouse.h"
 #include "platform/db/Database.h"
@@ -91,6 +92,7 @@ Library::Library()
     // Ex_F_Pallet opens the pallet maintenance screen unless a host (or a test) set its own.
     if (!hasPalletScreenFactory())
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
+    fl::pallet::registerPalletSubScreens();
     registerWarehouseScreens(); // addressing (F6), label lookup (F7), box transfer (F12)
 }
 

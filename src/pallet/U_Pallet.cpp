@@ -247,6 +247,7 @@ void TF_Pallet::criaGrade(QWidget *area)
     cxGrid1->setPalette(p);
     ajustaColunas();
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, fl::ui::guarded(this, [this] {
+                posicionaQ_Pallet();
                 m_dados.abreTotais(valorGrade(QStringLiteral("ID_PALLET")));
                 mostraTotais();
             }));
@@ -326,24 +327,44 @@ void TF_Pallet::LocalizaParametros(int campo_chave, const QString &coluna_relaci
 
 void TF_Pallet::AtualizaGradePallets()
 {
+    // Without a current pallet the row the operator selected stays selected (when still listed).
+    const QVariant selecionado = valorGrade(QStringLiteral("ID_PALLET"));
     m_dados.abrePallets(m_estado.numero_pallet);
     m_grade->reload(m_dados.Q_Pallet);
     m_grade->setCurrentPallet(m_estado.numero_pallet);
     ajustaColunas();
     int linha = m_estado.numero_pallet.isEmpty() ? -1 : m_grade->rowOfPallet(m_estado.numero_pallet);
+    if (linha < 0 && m_estado.numero_pallet.isEmpty() && !selecionado.isNull())
+        linha = m_grade->rowOfPallet(QString::number(selecionado.toLongLong()));
     if (linha < 0 && m_grade->rowCount() > 0)
         linha = 0;
     if (linha >= 0)
         cxGrid1->setCurrentIndex(m_grade->index(linha, 0));
     else
         cxGrid1->setCurrentIndex(QModelIndex());
+    posicionaQ_Pallet();
     encerrarSegueLinha();
+}
+
+// The grid's selected row and Q_Pallet's current row are one: sub-screens read the pallet the
+// operator selected from Q_Pallet.
+void TF_Pallet::posicionaQ_Pallet()
+{
+    fl::db::Query &q = m_dados.Q_Pallet;
+    if (!q.active())
+        return;
+    const QModelIndex atual = cxGrid1->currentIndex();
+    const int linha = atual.isValid() ? atual.row() : 0;
+    q.first();
+    while (!q.eof() && q.recNo() < linha)
+        q.next();
 }
 
 QVariant TF_Pallet::valorGrade(const QString &campo) const
 {
-    const QModelIndex atual = cxGrid1->currentIndex();
-    return atual.isValid() ? m_grade->value(atual.row(), campo) : QVariant();
+    if (!cxGrid1->currentIndex().isValid() || m_dados.Q_Pallet.fieldIndex(campo) < 0)
+        return {};
+    return DadosPallet::valor(m_dados.Q_Pallet, campo);
 }
 
 void TF_Pallet::encerrarSegueLinha()

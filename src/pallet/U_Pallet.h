@@ -106,6 +106,8 @@ public:
     void ImprimeEtiquetaPalletPadrao(double idPallet);
     void ImprimeEtiquetaPalletLayout(double idPallet);
     void ImprimeEtiquetaCaixa(const QString &numeroCaixa) override;
+    // Says that label printing is not part of this build (nothing was printed).
+    void etiquetaIndisponivel();
 
     // Messages in the station message window, with the automatic OK of mensagem_automatica.
     void mensagem(const QString &texto) override;
@@ -138,13 +140,13 @@ private:
     void Timer2Timer();
     void iniciaTimer2();
     void fechaLeitor();
+    void posicionaQ_Pallet();
     void preparaLeitor();
     void saiModoMontagem();
     void habilita(QWidget *botao, bool habilitado);
     void habilitaBotoesModo(bool habilitado, QPushButton *exceto);
     void mudaCaptionModo(QPushButton *botao, bool ativo, const QString &caption);
     bool layoutAtivo(double idLayout);
-    void etiquetaIndisponivel();
     void atualizaDisponibilidade();
 
     DadosPallet m_dados;

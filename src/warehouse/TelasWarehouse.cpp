@@ -2,7 +2,8 @@
 
 #include "pallet/TelasPallet.h"
 #include "pallet/U_Pallet.h"
-#include "platform/ui/Messages.h"
+#include "pallet/U_ConsultaPallet.h"
+#include "platform/ui/ModalRunner.h"
 #include "warehouse/U_ConsultaEtiqueta.h"
 #include "warehouse/U_EnderecamentoCaixaTransferencia.h"
 #include "warehouse/U_EnderecamentoPallet.h"
@@ -23,9 +24,8 @@ void registerWarehouseScreens()
     });
 }
 
-// Integration point: "Consulta Pallet" belongs to the pallet module's detail screens. Until
-// that screen is part of the build, F2 says so instead of opening it.
 void abreConsultaPallet(QWidget *dono)
 {
-    fl::ui::information(dono, QStringLiteral("A Consulta Pallet não faz parte desta versão da biblioteca."));
+    TF_ConsultaPallet tela(dono);
+    fl::ui::runModal(&tela);
 }

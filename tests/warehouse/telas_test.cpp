@@ -182,6 +182,12 @@ TEST_F(TelasTest, AddressingWithAKeyboardReader)
     digita(&t, t.EdtCodBar, QStringLiteral("P403"));
     EXPECT_TRUE(enderecoDoPallet(403).isNull());
     EXPECT_EQ(m->rowCount(), 1);
+    // F2: the address consultation.
+    script.expect(QStringLiteral("F_ConsultaPallet"), [](QWidget *w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Consulta Pallet"));
+        static_cast<QDialog *>(w)->reject();
+    });
+    QTest::keyClick(t.EdtCodBar, Qt::Key_F2);
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
 

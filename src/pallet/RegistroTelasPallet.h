@@ -1,0 +1,9 @@
+#pragma once
+
+namespace fl::pallet {
+
+// Registers with the pallet screen the screens of this module: detail, boxes, disassembly,
+// withdrawal, manual allocation and search. Called once when the library loads.
+void registerPalletSubScreens();
+
+} // namespace fl::pallet
