@@ -35,7 +35,7 @@ void insertHistory(const Context &c)
         h.reset();
         h.bind(1, rica).bind(2, static_cast<qint64>(0)).bind(3, 0.3).bind(4, static_cast<qint64>(2)).bind(5, "Temperatura normalizada").exec();
         Stmt d(db, R"(INSERT INTO "TARVO_PCP.HISTORICO_ANOMALIA_QUARTOS" (ID_LOTE_ENTRADA, MOTIVO_DESCLASSIFICACAO, DATA_DESCLASSIFICACAO, USUARIO)
-                      SELECT ID_LOTE_ENTRADA, ?2, DATA_ETIQUETA + 0.2, 'OPERADOR' FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_LOTE_ENTRADA = ?1)");
+                      SELECT ID_LOTE_ENTRADA, ?2, DATA_ETIQUETA + 1, 'OPERADOR' FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_LOTE_ENTRADA = ?1)");
         d.bind(1, rica).bind(2, "CT").exec();
         d.reset();
         d.bind(1, rica).bind(2, "AB").exec();
@@ -123,6 +123,21 @@ INSERT INTO "TARVO_PCP.INVENTARIO_CANCELADAS" (ID_INVENTARIO_PRODUTO, ID_LOTE_EN
 UPDATE "TARVO_PCP.LOTE_ENTRADA" SET CANCELADO = 1, USUARIO_CANCELAMENTO = 'SUPERVISOR', DATA_MOVIMENTACAO_SAIDA = %1 + 0.2
  WHERE ID_LOTE_ENTRADA = %2;
 )").arg(c.today - 3, 0, 'f', 0).arg(inventario));
+    }
+
+    // The last complete pallet is stored at the first single position of its chamber, so that
+    // the addressing screen's exit has a pallet to take out.
+    const qint64 guardado = umId(db, R"(SELECT ID_PALLET FROM "TARVO_PCP.PALLET" WHERE SITUACAO = 'C' AND ID_CAMARA IS NOT NULL
+                                         ORDER BY ID_PALLET DESC LIMIT 1)");
+    if (guardado) {
+        exec(db, QStringLiteral(R"(
+UPDATE "TARVO_PCP.PALLET" SET ID_ENDERECO_ALMOXARIFADO = ID_CAMARA * 1000 + 1 WHERE ID_PALLET = %1;
+UPDATE "TARVO_PCP.LOTE_ENTRADA" SET ID_ENDERECO_ALMOXARIFADO = ID_CAMARA * 1000 + 1 WHERE ID_PALLET = %1;
+INSERT INTO "TARVO_PCP.ENDERECAMENTO_CAIXA" (ID_LOTE_ENTRADA, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, DATA, USUARIO)
+  SELECT ID_LOTE_ENTRADA, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, DATA_ETIQUETA + 0.01, 'TARVO' FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_PALLET = %1;
+UPDATE "TARVO_MAT.ENDERECO_ALMOXARIFADO" SET ALOCADO = 1
+ WHERE ID_ENDERECO_ALMOXARIFADO = (SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_PCP.PALLET" WHERE ID_PALLET = %1);
+)").arg(guardado));
     }
 
     // A collective rack of chamber 2 blocked for an inventory.

@@ -291,7 +291,9 @@ void TF_EnderecamentoPallet::posicionaPaineis()
     pnlEndereco->setVisible(entrada);
     pnlCamara->setVisible(entrada && m_estado.informaCamara != 0);
     m_estado.painelCamaraVisivel = pnlCamara->isVisibleTo(this);
-    if (pnlCodBar->isEnabled())
+    // On showing and on exit the barcode field takes the focus when it can; on entry the
+    // chamber or the address field.
+    if (pnlCodBar->isEnabled() && (!entrada || !isVisible() || !m_mudandoOperacao))
         EdtCodBar->setFocus(Qt::OtherFocusReason);
     else if (pnlCamara->isVisibleTo(this))
         nEdtCamara->setFocus(Qt::OtherFocusReason);
@@ -318,7 +320,9 @@ void TF_EnderecamentoPallet::alternaOperacao()
 void TF_EnderecamentoPallet::rgOperacaoClick()
 {
     m_regras.mudaOperacao(rbSaida->isChecked() ? QStringLiteral("S") : QStringLiteral("E"));
+    m_mudandoOperacao = true;
     posicionaPaineis();
+    m_mudandoOperacao = false;
     mostraEstado();
 }
 
@@ -379,8 +383,8 @@ void TF_EnderecamentoPallet::ComDataPacket1Packet(const QString &texto)
 
 void TF_EnderecamentoPallet::leitura(const QString &texto, bool doCampo)
 {
-    if (m_lendo)
-        return; // a read being processed is never re-entered by the next one
+    if (m_lendo || texto.trimmed().isEmpty())
+        return; // a read being processed is never re-entered by the next one; empty reads mean nothing
     m_lendo = true;
     struct Fim {
         TF_EnderecamentoPallet *t;

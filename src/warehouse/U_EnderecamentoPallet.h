@@ -103,4 +103,5 @@ private:
     EnderecamentoPallet m_regras;
     fl::db::QueryModel *m_modelo;
     bool m_lendo = false;
+    bool m_mudandoOperacao = false;
 };
