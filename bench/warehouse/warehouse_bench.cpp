@@ -198,19 +198,21 @@ void BM_ConfirmaLote20RawSqlite(benchmark::State &state)
     }
 }
 
-const QString kNumero = QStringLiteral("%1001").arg(kCaixaHistorico, 9, 10, QLatin1Char('0'));
+const QString kNumero = QStringLiteral("%1").arg(kCaixaHistorico, 9, 10, QLatin1Char('0')) + QStringLiteral("001");
 
 void BM_ConsultaEtiqueta50(benchmark::State &state)
 {
     plant(state.range(0));
     ConsultaEtiqueta consulta;
     int linhas = 0;
+    QString numero;
+    bool achou = false;
     for (auto _ : state) {
-        const auto numero = consulta.recortaNumeroCaixa(kNumero, 1);
-        consulta.abreCaixa(*numero);
-        linhas = static_cast<int>(consulta.Q_Operacoes.allRows().size());
+        numero = consulta.recortaNumeroCaixa(kNumero, 1).value_or(QString());
+        achou = consulta.abreCaixa(numero);
+        linhas = achou ? static_cast<int>(consulta.Q_Operacoes.allRows().size()) : 0;
     }
-    state.SetLabel("history rows: " + std::to_string(linhas));
+    state.SetLabel("box " + numero.toStdString() + (achou ? " found" : " not found") + ", history rows: " + std::to_string(linhas));
 }
 
 void BM_ConsultaEtiqueta50RawSqlite(benchmark::State &state)
@@ -227,7 +229,7 @@ void BM_ConsultaEtiqueta50RawSqlite(benchmark::State &state)
 
 BENCHMARK(BM_ConfirmaLote20)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfirmaLote20RawSqlite)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsultaEtiqueta50)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsultaEtiqueta50)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsultaEtiqueta50RawSqlite)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

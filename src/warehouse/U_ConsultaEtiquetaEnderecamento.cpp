@@ -1,5 +1,7 @@
 #include "warehouse/U_ConsultaEtiquetaEnderecamento.h"
 
+#include "warehouse/FormatoGrade.h"
+
 #include "platform/db/QueryModel.h"
 #include "platform/ui/DataGrid.h"
 
@@ -20,7 +22,9 @@ TF_ConsultaEtiquetaEnderecamento::TF_ConsultaEtiquetaEnderecamento(QWidget *pare
     m_modelo->setColumnTitle(QStringLiteral("USUARIO"), QStringLiteral("Usuário"));
     cxGridEnderecamento = new fl::ui::DataGrid(ClientArea);
     cxGridEnderecamento->setObjectName(QStringLiteral("cxGridEnderecamento"));
-    cxGridEnderecamento->setModel(m_modelo);
+    auto *formato = new FormatoGrade(this);
+    formato->setSourceModel(m_modelo);
+    cxGridEnderecamento->setModel(formato);
     cxGridEnderecamento->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridEnderecamento->verticalHeader()->hide();
     cxGridEnderecamento->horizontalHeader()->setStretchLastSection(true);

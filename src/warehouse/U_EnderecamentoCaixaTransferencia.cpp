@@ -1,6 +1,7 @@
 #include "warehouse/U_EnderecamentoCaixaTransferencia.h"
 
 #include "common/C_PesquisaGlobal5.h"
+#include "warehouse/FormatoGrade.h"
 #include "warehouse/MensagemWarehouse.h"
 
 #include "platform/db/QueryModel.h"
@@ -116,7 +117,9 @@ TF_EnderecamentoCaixaTransferencia::TF_EnderecamentoCaixaTransferencia(QWidget *
     m_modelo->setColumnTitle(QStringLiteral("DESCRICAO_ENDERECO"), QStringLiteral("Endereço"));
     cxGridCaixas = new fl::ui::DataGrid(caixas);
     cxGridCaixas->setObjectName(QStringLiteral("cxGridCaixas"));
-    cxGridCaixas->setModel(m_modelo);
+    auto *formato = new FormatoGrade(this);
+    formato->setSourceModel(m_modelo);
+    cxGridCaixas->setModel(formato);
     cxGridCaixas->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGridCaixas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cxGridCaixas->verticalHeader()->hide();
