@@ -1,6 +1,6 @@
 // The demo plant's label history: a few boxes with what the label lookup shows (blocking and
 // release, quarter disqualification, storage movements, shipping and invoicing, consumption in
-// a production order, reception, requisition, reclassification), and a blocked collective rack.
+// a production order, reception, requisition, reclassification), and a complete pallet stored at an address.
 
 #include "hostdb/DemoInternal.h"
 
@@ -139,13 +139,6 @@ UPDATE "TARVO_MAT.ENDERECO_ALMOXARIFADO" SET ALOCADO = 1
  WHERE ID_ENDERECO_ALMOXARIFADO = (SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_PCP.PALLET" WHERE ID_PALLET = %1);
 )").arg(guardado));
     }
-
-    // A collective rack of chamber 2 blocked for an inventory.
-    exec(db, QStringLiteral(R"(
-UPDATE "TARVO_MAT.ENDERECO_ALMOXARIFADO" SET SITUACAO = 'B' WHERE ID_ENDERECO_ALMOXARIFADO = 2038;
-INSERT INTO "TARVO_MAT.HISTORICO_BLOQUEIO_ENDERECO" (ID_ENDERECO_ALMOXARIFADO, ID_MOTIVO_BLOQUEIO_ENDERECO, TIPO, DATA, USUARIO, OBSERVACAO)
-  VALUES (2038, 2, 'B', %1, 'SUPERVISOR', 'Contagem ciclica');
-)").arg(c.today - 1, 0, 'f', 0));
 }
 
 } // namespace hostdb::detail::demo

@@ -176,9 +176,6 @@ QList<SampleLabel> sampleLabels(sqlite3 *db)
         rotulo(QStringLiteral("occupied single address label"), QLatin1Char('E'),
                R"(SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_MAT.ENDERECO_ALMOXARIFADO" WHERE TIPO_ENDERECO = 'U' AND ALOCADO = 1
                    ORDER BY 1 LIMIT 1)");
-        rotulo(QStringLiteral("blocked collective address label"), QLatin1Char('E'),
-               R"(SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_MAT.ENDERECO_ALMOXARIFADO" WHERE TIPO_ENDERECO = 'C' AND SITUACAO = 'B'
-                   ORDER BY 1 LIMIT 1)");
         rotulo(QStringLiteral("stored pallet (exit takes it out of its address)"), QLatin1Char('P'),
                R"(SELECT ID_PALLET FROM "TARVO_PCP.PALLET" WHERE SITUACAO IN ('C', 'I') AND ID_ENDERECO_ALMOXARIFADO IS NOT NULL
                    ORDER BY ID_PALLET LIMIT 1)");

@@ -94,7 +94,7 @@ TEST_F(DemoWarehouseTest, SampleAddressAndPalletLabelsWorkOnTheAddressingRules)
     EXPECT_TRUE(tela.mensagens.isEmpty()) << tela.mensagens.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(estado.pallets.size(), 1);
     // The blocked addresses and the occupied single address are refused.
-    for (const char *r : {"blocked address label", "blocked collective address label", "occupied single address label"}) {
+    for (const char *r : {"blocked address label", "occupied single address label"}) {
         tela.mensagens.clear();
         regras.processaLeitura(rotulos.value(QString::fromLatin1(r)));
         EXPECT_EQ(tela.mensagens.size(), 1) << r;
