@@ -6,10 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target test_pallet test_warehouse -j"$(nproc)"
+cmake --build "$build" --target test_pallet test_pallet_telas test_warehouse -j"$(nproc)"
 out="$PWD/docs/screenshots"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
 "$build/tests/pallet/test_pallet" --gtest_filter='TelaTest.MountingAProductPalletAndReadingBoxesWithAKeyboardReader'
-"$build/tests/warehouse/test_warehouse" --gtest_filter='TelasTest.AddressingWithAKeyboardReader:TelasTest.TransferringAChambersBoxesToAnAddress:TelasTest.LookingUpLiveReversedAndUnknownLabels'
+"$build/tests/pallet/test_pallet_telas" \
+  --gtest_filter='DetalheTest.F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection:DetalheTest.TheProductAndMixedReportsPrintWhatTheyMust:DetalheTest.TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet'
+"$build/tests/warehouse/test_warehouse" \
+  --gtest_filter='TelasTest.AddressingWithAKeyboardReader:TelasTest.TransferringAChambersBoxesToAnAddress:TelasTest.LookingUpLiveReversedAndUnknownLabels'
 echo "screenshots written to $out"

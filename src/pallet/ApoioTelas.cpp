@@ -40,7 +40,9 @@ void GradeColunas::reload(fl::db::Query &query)
             std::vector<QVariant> l;
             l.reserve(linha.size());
             for (int c = 0; c < static_cast<int>(linha.size()); ++c)
-                l.push_back(fl::db::Field(m_campos[c], linha[c], query.fieldIsDate(c)).value());
+                l.push_back(fl::db::Field(m_campos[c], linha[c],
+                                          query.fieldIsDate(c) || m_camposData.contains(m_campos[c], Qt::CaseInsensitive))
+                                .value());
             m_linhas.push_back(std::move(l));
         }
     }

@@ -49,6 +49,8 @@ public:
 
     void reload(fl::db::Query &query);
     void clear();
+    // Fields holding dates the database gives as day numbers (a truncated date).
+    void setCamposData(const QStringList &campos) { m_camposData = campos; }
     QVariant value(int row, const QString &campo) const;
     int colunaDoCampo(const QString &campo) const;
     const QList<ColunaGrade> &colunas() const { return m_colunas; }
@@ -61,6 +63,7 @@ public:
 private:
     QList<ColunaGrade> m_colunas;
     QStringList m_campos;
+    QStringList m_camposData;
     std::vector<std::vector<QVariant>> m_linhas;
 };
 

@@ -91,12 +91,12 @@ void TF_PalletDetalhe::FormShow()
     QUANTIDADE_CAIXAS->setText(fl::report::formatValue(linhaTelaPallet(QStringLiteral("QUANTIDADE_CAIXAS"))));
     PRODUTO->setText(linhaTelaPallet(QStringLiteral("PRODUTO")).toString());
     CLIENTE->setText(linhaTelaPallet(QStringLiteral("CLIENTE")).toString());
-    cxGrid1->setColumnHidden(m_grade->colunaDoCampo(QStringLiteral("PRODUTO")),
-                             linhaTelaPallet(QStringLiteral("TIPO_PALLET")).toString() != QLatin1String("M"));
     Q_LoteEntrada.close();
     Q_LoteEntrada.param(QStringLiteral("id_pallet")).setFloat(id.isNull() ? 0 : id.toDouble());
     Q_LoteEntrada.open();
     m_grade->reload(Q_LoteEntrada);
+    cxGrid1->setColumnHidden(m_grade->colunaDoCampo(QStringLiteral("PRODUTO")),
+                             linhaTelaPallet(QStringLiteral("TIPO_PALLET")).toString() != QLatin1String("M"));
 }
 
 fl::report::Report TF_PalletDetalhe::relatorio()

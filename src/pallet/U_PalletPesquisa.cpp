@@ -23,8 +23,7 @@ TF_PalletPesquisa::TF_PalletPesquisa(QWidget *parent) : TF_Single_Form5(parent)
     auto *layout = new QVBoxLayout(ClientArea);
     layout->setContentsMargins(4, 4, 4, 4);
     const QString zero = QStringLiteral("0");
-    m_grade = new GradeColunas({{QStringLiteral("DATA_ABERTURA"), QStringLiteral("Data Abertura"), QStringLiteral("dd/MM/yyyy"), {}},
-                                {QStringLiteral("ID_PALLET"), QStringLiteral("Pallet"), {}, {}},
+    m_grade = new GradeColunas({{QStringLiteral("ID_PALLET"), QStringLiteral("Pallet"), {}, {}},
                                 {QStringLiteral("DESCRICAO_TIPO_PALLET"), QStringLiteral("Tipo"), {}, {}},
                                 {QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Cód. Produto"), {}, {}},
                                 {QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("Descrição Produto"), {}, {}},
@@ -39,15 +38,16 @@ TF_PalletPesquisa::TF_PalletPesquisa(QWidget *parent) : TF_Single_Form5(parent)
                                 {QStringLiteral("CAMARA"), QStringLiteral("Câmara"), {}, {}},
                                 {QStringLiteral("USUARIO_ABERTURA"), QStringLiteral("Usuário Abertura"), {}, {}},
                                 {QStringLiteral("DATA_ABERTURA_HORA"), QStringLiteral("Data/Hora Abertura"),
-                                 QStringLiteral("dd/MM/yyyy hh:mm:ss"), {}}},
+                                 QStringLiteral("dd/MM/yyyy hh:mm:ss"), {}},
+                                {QStringLiteral("DATA_ABERTURA"), QStringLiteral("Data Abertura"), QStringLiteral("dd/MM/yyyy"), {}}},
                                this);
+    m_grade->setCamposData({QStringLiteral("DATA_ABERTURA")});
     DTVpallet = new fl::ui::GridView(ClientArea);
     DTVpallet->setObjectName(QStringLiteral("DTVpallet"));
     DTVpallet->setSourceModel(m_grade);
     DTVpallet->setGroupField(QStringLiteral("DATA_ABERTURA"), Qt::DescendingOrder);
     DTVpallet->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DTVpallet->view()->header()->setDefaultAlignment(Qt::AlignCenter);
-    DTVpallet->view()->setColumnWidth(0, 90);
     layout->addWidget(DTVpallet, 1);
 
     Q_Pallet.setSql(QString::fromUtf8(telas_pallet_sql::PesquisaPallets));
@@ -69,6 +69,9 @@ void TF_PalletPesquisa::showEvent(QShowEvent *event)
         Q_Pallet.close();
         Q_Pallet.open();
         m_grade->reload(Q_Pallet);
+        // Group rows ("Data Abertura: dd/mm/yyyy") across the row.
+        for (int g = 0; g < DTVpallet->groupCount(); ++g)
+            DTVpallet->view()->setFirstColumnSpanned(g, QModelIndex(), true);
         if (m_grade->rowCount() > 0) {
             DTVpallet->expandGroup(0);
             const QList<int> linhas = DTVpallet->displayedSourceRows();

@@ -53,9 +53,9 @@ struct ColunaDetalhe {
 };
 
 const ColunaDetalhe kDetalhe[] = {
-    {"Produção", "DATA_PRODUCAO", 22, false},    {"Número Série", "NUMERO_CAIXA", 30, false},
-    {"Quantidade", "QUANTIDADE", 18, false},     {"Lote", "NUMERO_LOTE", 16, false},
-    {"Tara Embalagem", "PESO_EMBALAGEM", 22, true}, {"Tara Caixa", "TARA_CAIXA", 20, true},
+    {"Produção", "DATA_PRODUCAO", 20, false},    {"Número Série", "NUMERO_CAIXA", 27, false},
+    {"Quantidade", "QUANTIDADE", 21, false},     {"Lote", "NUMERO_LOTE", 13, false},
+    {"Tara Embalagem", "PESO_EMBALAGEM", 26, true}, {"Tara Caixa", "TARA_CAIXA", 20, true},
     {"Tara Total", "TARA_TOTAL", 20, true},      {"Peso Bruto", "PESO_BRUTO", 24, true},
     {"Peso Líquido", "PESO_LIQUIDO", 24, true},
 };
@@ -129,8 +129,9 @@ Report detalhePallet(const CabecalhoPallet &cab, const fl::report::ReportData &d
         QString titulo = QString::fromUtf8(c.titulo);
         if (misto && titulo == QLatin1String("Quantidade"))
             titulo = QStringLiteral("Quantidade Emb");
+        const bool direita = c.peso || QLatin1String(c.campo) == QLatin1String("QUANTIDADE");
         h.add(Element::label(QRectF(x, 33, c.largura - 1, 5), titulo, fonte(8, true),
-                             c.peso ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter)));
+                             direita ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter)));
         x += c.largura;
     }
     h.add(Element::line(38.5, 0, largura));
@@ -140,8 +141,9 @@ Report detalhePallet(const CabecalhoPallet &cab, const fl::report::ReportData &d
     for (const ColunaDetalhe &c : kDetalhe) {
         const QString campo = QString::fromLatin1(c.campo);
         const QString formato = c.peso ? kPeso : campo == QLatin1String("DATA_PRODUCAO") ? QStringLiteral("dd/MM/yyyy") : QString();
+        const bool direita = c.peso || campo == QLatin1String("QUANTIDADE");
         r.detail.add(Element::field(QRectF(x, 0, c.largura - 1, 5), campo, formato, fonte(8),
-                                    c.peso ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter)));
+                                    direita ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter)));
         x += c.largura;
     }
 
