@@ -51,6 +51,8 @@ struct BoxCounts {
     qint64 pallets = 0;
 };
 BoxCounts insertBoxes(const Context &c, qint64 boxes);
+// History rows of a few boxes for the label lookup; runs after insertBoxes.
+void insertHistory(const Context &c);
 
 void exec(sqlite3 *db, const QString &sql);
 

@@ -59,6 +59,7 @@ DemoResult buildDemoPlant(const QString &path, const DemoOptions &options)
         insertReference(c);
         insertLayouts(c);
         const BoxCounts counts = insertBoxes(c, options.boxes);
+        insertHistory(c);
         execScript(db, "COMMIT");
         createIndexesAndTriggers(db);
         execScript(db, "ANALYZE");
@@ -157,6 +158,41 @@ QList<SampleLabel> sampleLabels(sqlite3 *db)
         add(QStringLiteral("free single address label"), endereco.isEmpty() ? QString() : QLatin1Char('E') + endereco);
         const QString blocked = one(R"(SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_MAT.ENDERECO_ALMOXARIFADO" WHERE SITUACAO = 'B' LIMIT 1)");
         add(QStringLiteral("blocked address label"), blocked.isEmpty() ? QString() : QLatin1Char('E') + blocked);
+        // Addressing, transfer and label lookup.
+        auto rotulo = [&](const QString &what, QChar prefix, const char *sql) {
+            const QString key = one(sql);
+            add(what, key.isEmpty() ? QString() : prefix + key);
+        };
+        rotulo(QStringLiteral("collective address label (4 pallets)"), QLatin1Char('E'),
+               R"(SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_MAT.ENDERECO_ALMOXARIFADO" E
+                   WHERE TIPO_ENDERECO = 'C' AND SITUACAO <> 'B' AND ATIVO = 1 AND COALESCE(PERMITE_MISTURAR_PRODUTOS, 1) = 1
+                     AND (SELECT COUNT(*) FROM "TARVO_PCP.PALLET" P WHERE P.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO)
+                         < NUMERO_POSICOES ORDER BY 1 LIMIT 1)");
+        rotulo(QStringLiteral("one-product collective address label"), QLatin1Char('E'),
+               R"(SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_MAT.ENDERECO_ALMOXARIFADO"
+                   WHERE TIPO_ENDERECO = 'C' AND SITUACAO <> 'B' AND PERMITE_MISTURAR_PRODUTOS = 0 ORDER BY 1 LIMIT 1)");
+        rotulo(QStringLiteral("free floor area label"), QLatin1Char('E'),
+               R"(SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_MAT.ENDERECO_ALMOXARIFADO" WHERE TIPO_ENDERECO = 'L' ORDER BY 1 LIMIT 1)");
+        rotulo(QStringLiteral("occupied single address label"), QLatin1Char('E'),
+               R"(SELECT ID_ENDERECO_ALMOXARIFADO FROM "TARVO_MAT.ENDERECO_ALMOXARIFADO" WHERE TIPO_ENDERECO = 'U' AND ALOCADO = 1
+                   ORDER BY 1 LIMIT 1)");
+        rotulo(QStringLiteral("stored pallet (exit takes it out of its address)"), QLatin1Char('P'),
+               R"(SELECT ID_PALLET FROM "TARVO_PCP.PALLET" WHERE SITUACAO IN ('C', 'I') AND ID_ENDERECO_ALMOXARIFADO IS NOT NULL
+                   ORDER BY ID_PALLET LIMIT 1)");
+        add(QStringLiteral("box with blocking, disqualification and movements (label lookup)"),
+            one(R"(SELECT L.NUMERO_CAIXA FROM "TARVO_PCP.LOTE_ENTRADA" L
+                    WHERE EXISTS (SELECT 1 FROM "TARVO_PCP.HIST_BLOQUEIO_LOTE_ENTRADA" H WHERE H.ID_LOTE_ENTRADA = L.ID_LOTE_ENTRADA)
+                    LIMIT 1)"));
+        add(QStringLiteral("shipped and invoiced box (label lookup)"),
+            one(R"(SELECT L.NUMERO_CAIXA FROM "TARVO_PCP.LOTE_ENTRADA" L
+                    JOIN "TARVO_VEN.ITEM_PEDIDO_LOTE" IPL ON IPL.ID_ITEM_PEDIDO_LOTE = L.ID_ITEM_PEDIDO_LOTE
+                    JOIN "TARVO_VEN.ITEM_PEDIDO" IP ON IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO
+                    JOIN "TARVO_MAT.NOTA_SAIDA" NS ON NS.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO LIMIT 1)"));
+        add(QStringLiteral("box consumed in a production order (label lookup)"),
+            one(R"(SELECT L.NUMERO_CAIXA FROM "TARVO_PCP.LOTE_ENTRADA" L
+                    JOIN "TARVO_PEC.PESAGEM_DESOSSA" PD ON PD.ID_LOTE_ENTRADA = L.ID_LOTE_ENTRADA LIMIT 1)"));
+        add(QStringLiteral("received box (label lookup)"),
+            one(R"(SELECT NUMERO_CAIXA FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL LIMIT 1)"));
     } catch (const SqlError &e) {
         throw Error(e.message().toStdString());
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target test_pallet test_pallet_telas test_zpl test_vprinter -j"$(nproc)"
+cmake --build "$build" --target test_pallet test_pallet_telas test_zpl test_vprinter test_warehouse -j"$(nproc)"
 out="$PWD/docs/screenshots"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
@@ -17,4 +17,6 @@ export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
 "$build/tests/vprinter/test_vprinter" --gtest_filter='PreviewTest.*'
 "$build/tests/pallet/test_pallet_telas" \
   --gtest_filter='DetalheTest.F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection:DetalheTest.TheProductAndMixedReportsPrintWhatTheyMust:DetalheTest.TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet'
+"$build/tests/warehouse/test_warehouse" \
+  --gtest_filter='TelasTest.AddressingWithAKeyboardReader:TelasTest.TransferringAChambersBoxesToAnAddress:TelasTest.LookingUpLiveReversedAndUnknownLabels'
 echo "screenshots written to $out"

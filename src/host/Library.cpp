@@ -6,6 +6,7 @@
 #include "host/DataModule_Library.h"
 #include "pallet/RegistroTelasPallet.h"
 #include "pallet/U_Pallet.h"
+#include "warehouse/TelasWarehouse.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
@@ -92,6 +93,7 @@ Library::Library()
     if (!hasPalletScreenFactory())
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
     fl::pallet::registerPalletSubScreens();
+    registerWarehouseScreens(); // addressing (F6), label lookup (F7), box transfer (F12)
 }
 
 Library::~Library() = default;
