@@ -211,7 +211,7 @@ TEST(CapturaPeso, ARejectedFrameNeverConfirmsEvenWhenTheParserStillReportsStable
     // The parser's last accepted reading was stable 12.34 (before the weighing was armed).
     b.balanca.processarString(QStringLiteral("ST,GS,+00012.34kg\r\n"));
     ASSERT_TRUE(b.balanca.PesoEstavel());
-    for (const char *lixo : {"ST,GS,+0001x.34kg\r\n", "ST,GS\r\n", "ST,GS,-00012.34kg\r\n"}) {
+    for (const char *lixo : {"ST,GS,+0001x.34kg\r\n", "ST,GS\r\n", "ST,GS,+-0012.34kg\r\n"}) {
         const TCapturaPeso::Resultado r = b.captura.LeituraGenerica(b.balanca, QString::fromLatin1(lixo));
         EXPECT_EQ(r.tipo, Tipo::Rejeitada) << lixo;
         EXPECT_TRUE(b.balanca.PesoEstavel()) << lixo; // what the parser keeps reporting
