@@ -76,6 +76,29 @@ void writeSessionRows(sqlite3 *db, const QStringList &nameValueLines)
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
+void startSession(sqlite3 *db, int language, int company, const QString &serverName)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM \"TARVO_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = ?1", -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_bind_int(st, 1, company);
+    const bool known = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+    sqlite3_finalize(st);
+    if (!known)
+        throw std::runtime_error("company " + std::to_string(company) + " is not in the plant database");
+    writeSessionRows(db, {QStringLiteral("LANGUAGE=%1").arg(language), QStringLiteral("DEFAULT COMPANY=%1").arg(company),
+                          QStringLiteral("SERVER NAME=") + serverName, QStringLiteral("USER NAME=TARVO")});
+    // The session package's company, as the business application sets it at its own login.
+    if (sqlite3_prepare_v2(db, "SELECT \"tarvo.pkg_tarvo.set_empresa\"(?1)", -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_bind_int(st, 1, company);
+    const int rc = sqlite3_step(st);
+    const std::string error = rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (!error.empty())
+        throw std::runtime_error(error);
+}
+
 QStringList libraryCandidates(const QString &executableDir, const QString &soName)
 {
     QStringList out;

@@ -21,6 +21,12 @@ void ensureSettingsFile(const QString &settingsPath, const QString &printerFile)
 // the host wrote before.
 void writeSessionRows(sqlite3 *db, const QStringList &nameValueLines);
 
+// What the business application does before it hands its connection over: it writes the
+// session rows DBSync reads (language, company, server, user) and makes `company` the current
+// company of its database session (the library works in the session's company; DBSync does not
+// change it). Throws std::runtime_error when the company is not in the plant database.
+void startSession(sqlite3 *db, int language, int company, const QString &serverName);
+
 // Candidate paths of the library: $FLOORLINE_LIBRARY, beside the executable, one folder up
 // (the build tree), then the plain name for the system's search path. With
 // FLOORLINE_DEMO_NO_FALLBACK set, only $FLOORLINE_LIBRARY.

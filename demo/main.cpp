@@ -112,9 +112,15 @@ int main(int argc, char **argv)
                                          ? qEnvironmentVariable("FLOORLINE_CONFIG")
                                          : QDir::homePath() + QStringLiteral("/.config/floorline/floorline.ini");
         demo::ensureSettingsFile(settingsPath, demo::dataFolder() + QStringLiteral("/printer-LPT1.prn"));
-        demo::writeSessionRows(db, {QStringLiteral("LANGUAGE=") + parser.value(language),
-                                    QStringLiteral("DEFAULT COMPANY=") + parser.value(company),
-                                    QStringLiteral("SERVER NAME=") + dbPath, QStringLiteral("USER NAME=TARVO")});
+        bool numbers = false;
+        const int languageNumber = parser.value(language).toInt(&numbers);
+        const int companyNumber = numbers ? parser.value(company).toInt(&numbers) : 0;
+        if (!numbers) {
+            err() << "floorline-host: --language and --company take a number" << Qt::endl;
+            sqlite3_close(db);
+            return 2;
+        }
+        demo::startSession(db, languageNumber, companyNumber, dbPath);
 
         std::unique_ptr<QObject> virtualPrinter;
         if (parser.isSet(printer)) {

@@ -6,6 +6,39 @@
 
 namespace hostdb::detail {
 
+// A product pallet of a pallet screen is complete ('C') while it holds its product's full-pallet
+// quantity of boxes that are still in stock, and incomplete ('I') below it. Customer pallets,
+// mixed pallets and pallets of other origins keep their situation.
+void atualizaSituacaoPallet(sqlite3 *db, qint64 pallet)
+{
+    Stmt q(db, R"(SELECT P.SITUACAO,
+                         CASE WHEN P.TIPO = 'N' AND P.CODIGO_CLIENTE IS NULL AND COALESCE(P.ORIGEM, 'E') = 'E'
+                              THEN COALESCE(PR.QUANTIDADE_CAIXA_PALLET, 0) ELSE 0 END,
+                         (SELECT COUNT(*) FROM "TARVO_PCP.LOTE_ENTRADA" L
+                           WHERE L.ID_PALLET = P.ID_PALLET AND COALESCE(L.CANCELADO, 0) = 0
+                             AND COALESCE(L.EXPEDIDO, 0) = 0 AND L.ID_ITEM_PEDIDO_LOTE IS NULL)
+                    FROM "TARVO_PCP.PALLET" P
+                    LEFT JOIN "TARVO_VEN.PRODUTO" PR ON PR.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+                   WHERE P.ID_PALLET = ?)");
+    q.bind(1, pallet);
+    if (!q.step())
+        return;
+    const QString situacao = q.text(0);
+    const qint64 minimo = q.int64(1);
+    const qint64 caixas = q.int64(2);
+    if (minimo <= 0)
+        return;
+    QString nova = situacao;
+    if (situacao == QLatin1String("I") && caixas >= minimo)
+        nova = QStringLiteral("C");
+    else if (situacao == QLatin1String("C") && caixas < minimo)
+        nova = QStringLiteral("I");
+    if (nova == situacao)
+        return;
+    Stmt up(db, R"(UPDATE "TARVO_PCP.PALLET" SET SITUACAO = ? WHERE ID_PALLET = ?)");
+    up.bind(1, nova).bind(2, pallet).exec();
+}
+
 namespace {
 
 struct Pallet {
@@ -102,38 +135,6 @@ void exigeCamaraAtiva(sqlite3 *db, const std::optional<qint64> &camara)
         throw ProcError(20110, QStringLiteral("Câmara %1 não cadastrada ou inativa!").arg(*camara));
 }
 
-// A product pallet of a pallet screen is complete ('C') while it holds its product's full-pallet
-// quantity of boxes that are still in stock, and incomplete ('I') below it. Customer pallets,
-// mixed pallets and pallets of other origins keep their situation.
-void atualizaSituacao(sqlite3 *db, qint64 pallet)
-{
-    Stmt q(db, R"(SELECT P.SITUACAO,
-                         CASE WHEN P.TIPO = 'N' AND P.CODIGO_CLIENTE IS NULL AND COALESCE(P.ORIGEM, 'E') = 'E'
-                              THEN COALESCE(PR.QUANTIDADE_CAIXA_PALLET, 0) ELSE 0 END,
-                         (SELECT COUNT(*) FROM "TARVO_PCP.LOTE_ENTRADA" L
-                           WHERE L.ID_PALLET = P.ID_PALLET AND COALESCE(L.CANCELADO, 0) = 0
-                             AND COALESCE(L.EXPEDIDO, 0) = 0 AND L.ID_ITEM_PEDIDO_LOTE IS NULL)
-                    FROM "TARVO_PCP.PALLET" P
-                    LEFT JOIN "TARVO_VEN.PRODUTO" PR ON PR.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
-                   WHERE P.ID_PALLET = ?)");
-    q.bind(1, pallet);
-    if (!q.step())
-        return;
-    const QString situacao = q.text(0);
-    const qint64 minimo = q.int64(1);
-    const qint64 caixas = q.int64(2);
-    if (minimo <= 0)
-        return;
-    QString nova = situacao;
-    if (situacao == QLatin1String("I") && caixas >= minimo)
-        nova = QStringLiteral("C");
-    else if (situacao == QLatin1String("C") && caixas < minimo)
-        nova = QStringLiteral("I");
-    if (nova == situacao)
-        return;
-    Stmt up(db, R"(UPDATE "TARVO_PCP.PALLET" SET SITUACAO = ? WHERE ID_PALLET = ?)");
-    up.bind(1, nova).bind(2, pallet).exec();
-}
 
 // Box storage movements: the open rows of the boxes selected by `where` end now, and a new row
 // starts at (camara, endereco) unless both are NULL.
@@ -201,19 +202,28 @@ void adicionaCaixaPallet(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (c.pallet == p.id)
             return {};
         const std::optional<qint64> destino = camara ? camara : p.camara;
+        // The box leaves the address of the pallet it was on (as a withdrawal does) and takes
+        // the new pallet's address, if it has one.
+        const std::optional<qint64> enderecoAnterior = c.pallet ? loadPallet(db, c.pallet).endereco : std::nullopt;
         Stmt up(db, R"(UPDATE "TARVO_PCP.LOTE_ENTRADA"
                           SET ID_PALLET = ?1, ID_CAMARA = COALESCE(?2, ID_CAMARA),
-                              ID_ENDERECO_ALMOXARIFADO = CASE WHEN ?3 IS NULL THEN ID_ENDERECO_ALMOXARIFADO ELSE ?3 END
+                              ID_ENDERECO_ALMOXARIFADO = CASE WHEN ?3 IS NOT NULL THEN ?3
+                                                              WHEN ID_ENDERECO_ALMOXARIFADO IS ?5 THEN NULL
+                                                              ELSE ID_ENDERECO_ALMOXARIFADO END
                         WHERE ID_LOTE_ENTRADA = ?4)");
         up.bind(1, p.id);
         destino ? up.bind(2, *destino) : up.bindNull(2);
         p.endereco ? up.bind(3, *p.endereco) : up.bindNull(3);
-        up.bind(4, c.id).exec();
+        up.bind(4, c.id);
+        enderecoAnterior ? up.bind(5, *enderecoAnterior) : up.bindNull(5);
+        up.exec();
         if (p.endereco)
             movimentaCaixas(db, kUmaCaixa, c.id, destino, p.endereco);
-        atualizaSituacao(db, p.id);
+        else if (enderecoAnterior)
+            movimentaCaixas(db, kUmaCaixa, c.id, std::nullopt, std::nullopt);
+        atualizaSituacaoPallet(db, p.id);
         if (c.pallet)
-            atualizaSituacao(db, *c.pallet);
+            atualizaSituacaoPallet(db, *c.pallet);
         return {};
     });
 }
@@ -255,7 +265,7 @@ void retiraCaixaPallet(sqlite3_context *ctx, int, sqlite3_value **argv)
         camara ? up.bind(1, *camara) : up.bindNull(1);
         p.endereco ? up.bind(2, *p.endereco) : up.bindNull(2);
         up.bind(3, c.id).exec();
-        atualizaSituacao(db, p.id);
+        atualizaSituacaoPallet(db, p.id);
         return {};
     });
 }

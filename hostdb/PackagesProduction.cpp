@@ -56,7 +56,8 @@ private:
 };
 
 // estorna_lote_entrada(id_lote_entrada, id_motivo_estorno): the box leaves production: its
-// record moves to LOTE_ENTRADA_ESTORNO with the reason, the time and the user.
+// record moves to LOTE_ENTRADA_ESTORNO with the reason, the time and the user, and nothing that
+// placed or copied the box stays behind.
 void estornaLoteEntrada(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     runProcedure(ctx, [&](sqlite3 *db) -> QVariant {
@@ -65,7 +66,7 @@ void estornaLoteEntrada(sqlite3_context *ctx, int, sqlite3_value **argv)
             throw ProcError(20103, QStringLiteral("Caixa não informada!"));
         Stmt box(db, R"(SELECT NUMERO_CAIXA,
                                CASE WHEN COALESCE(EXPEDIDO, 0) <> 0 OR ID_ITEM_PEDIDO_LOTE IS NOT NULL THEN 1 ELSE 0 END,
-                               COALESCE(BLOQUEADO, 0)
+                               COALESCE(BLOQUEADO, 0), ID_PALLET
                           FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_LOTE_ENTRADA = ?)");
         box.bind(1, *id);
         if (!box.step())
@@ -97,9 +98,24 @@ void estornaLoteEntrada(sqlite3_context *ctx, int, sqlite3_value **argv)
         Stmt flag(db, R"(UPDATE "TARVO_PCP.LOTE_ENTRADA_ESTORNO" SET ESTORNO = 1 WHERE ID_LOTE_ENTRADA_ESTORNO = ?)");
         flag.bind(1, sqlite3_last_insert_rowid(db)).exec();
 
+        // Nothing of the box stays behind: its stay at an address, its second copies and its
+        // slaughter-lot shares go, what pointed at it lets go, and its pallet's situation
+        // follows the boxes left on it.
+        const std::optional<qint64> pallet = box.isNull(3) ? std::nullopt : std::optional<qint64>(box.int64(3));
+        for (const char *sql : {R"(DELETE FROM "TARVO_PCP.ENDERECAMENTO_CAIXA" WHERE ID_LOTE_ENTRADA = ?1 AND DATA_SAIDA IS NULL)",
+                                R"(DELETE FROM "TARVO_PCP.SEGUNDA_VIA" WHERE ID_LOTE_ENTRADA = ?1)",
+                                R"(DELETE FROM "TARVO_PCP.LOTE_ENTRADA_LOTE_ABATE" WHERE ID_LOTE_ENTRADA = ?1)",
+                                R"(UPDATE "TARVO_PCP.ITEM_PRATELEIRA" SET ID_LOTE_ENTRADA = NULL WHERE ID_LOTE_ENTRADA = ?1)",
+                                R"(UPDATE "TARVO_PCP.ETIQUETA_INTERNA" SET ID_LOTE_ENTRADA = NULL WHERE ID_LOTE_ENTRADA = ?1)",
+                                R"(UPDATE "TARVO_PCP.PRODUCAO_AUTOMATICA" SET ID_LOTE_ENTRADA = NULL WHERE ID_LOTE_ENTRADA = ?1)"}) {
+            Stmt q(db, sql);
+            q.bind(1, *id).exec();
+        }
         Estornando guard(session(ctx));
         Stmt del(db, R"(DELETE FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_LOTE_ENTRADA = ?)");
         del.bind(1, *id).exec();
+        if (pallet)
+            atualizaSituacaoPallet(db, *pallet);
         return {};
     });
 }

@@ -61,6 +61,11 @@ void runProcedure(sqlite3_context *ctx, const std::function<QVariant(sqlite3 *db
 // Runs a function body (no savepoint: functions only read).
 void runFunction(sqlite3_context *ctx, const std::function<QVariant(sqlite3 *db)> &body);
 
+// A product pallet of a pallet screen is complete ('C') while it holds its product's full-pallet
+// quantity of boxes in stock, and incomplete ('I') below it (tarvo_pcp.pkg_pallet's rule, also
+// applied when a box leaves production).
+void atualizaSituacaoPallet(sqlite3 *db, qint64 pallet);
+
 // Registration of each package group (one per source file).
 void registerSessionPackages(sqlite3 *db, const SessionPtr &state);
 void registerPalletPackages(sqlite3 *db, const SessionPtr &state);

@@ -59,7 +59,7 @@ public:
             return {};
         return linhas.front()[m_dados.Q_Pallet.fieldIndex(campo)];
     }
-    void pressionaEncerrar() override {}
+    bool pressionaEncerrar() override { return false; }
     void TocaSomOk() override {}
     void ImprimeEtiquetaCaixa(const QString &) override {}
     int mensagens = 0;

@@ -116,27 +116,28 @@ void TF_Erro::Translate(QObject *sender, const std::exception_ptr &error)
     Translate(sender, fl::ui::errorMessage(error));
 }
 
-void TF_Erro::Translate(QObject *, const QString &message)
+void TF_Erro::Translate(QObject *sender, const QString &message)
 {
-    m_pendentes.push_back(message);
-    if (m_ativo)
-        return; // shown after the error being shown now
-    m_ativo = true;
-    while (!m_pendentes.empty()) {
-        const QString next = m_pendentes.front();
-        m_pendentes.pop_front();
-        try {
-            if (fl::common::erroContabilOnline(next))
-                processaInconsistencias();
-            else
-                mostraErro(next);
-        } catch (const std::exception &e) {
-            qCCritical(lcErro, "the error window failed: %s", e.what());
-        } catch (...) {
-            qCCritical(lcErro, "the error window failed");
-        }
+    // One queue for every error (the guard's): while this window is showing, a message waits
+    // its turn and is shown after the ones that came before it.
+    if (fl::ui::ErrorWindowShowing::active()) {
+        QPointer<TF_Erro> janela(this);
+        fl::ui::ErrorWindowShowing::whenFree(sender, [janela, message] {
+            if (janela)
+                janela->Translate(nullptr, message);
+        });
+        return;
     }
-    m_ativo = false;
+    try {
+        if (fl::common::erroContabilOnline(message))
+            processaInconsistencias();
+        else
+            mostraErro(message);
+    } catch (const std::exception &e) {
+        qCCritical(lcErro, "the error window failed: %s", e.what());
+    } catch (...) {
+        qCCritical(lcErro, "the error window failed");
+    }
 }
 
 void TF_Erro::mostraErro(const QString &message)
@@ -144,17 +145,25 @@ void TF_Erro::mostraErro(const QString &message)
     const QStringList segredos = fl::common::segredosConhecidos();
     sMensagemTecnica = fl::common::ocultaSegredos(message, segredos);
     Memo1->setPlainText(fl::common::ocultaSegredos(fl::common::traduzMensagemErro(message), segredos));
+    fl::ui::ErrorWindowShowing showing;
     fl::ui::runModal(this);
 }
 
 void TF_Erro::processaInconsistencias()
 {
-    std::exception_ptr falha;
     try {
         fl::db::Query q(QStringLiteral("Data_Base"));
         q.setSql(QStringLiteral("BEGIN") + QStringLiteral("  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
                  + QStringLiteral("END;"));
         q.execSql();
+    } catch (...) {
+        // Nothing was listed: emptying the table now would lose the rows recorded before, and
+        // resetting the package the inconsistencies it still holds.
+        mostraErro(fl::ui::errorMessage(std::current_exception()));
+        return;
+    }
+    std::exception_ptr falha;
+    try {
         auto *janela = new TF_ProcessarContabilizacaoInconsistencia(parentWidget());
         try {
             janela->Q_InconsistenciaReabre();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <deque>
 #include <exception>
 
 class QAction;
@@ -13,8 +12,8 @@ class QToolButton;
 // The error window and the library's exception handler (installed as the guard's handler once
 // the host bound the session). Translate shows the message translated by the database; an error
 // of the online accounting ("CTB_ONLINE") shows the list of accounting inconsistencies instead.
-// Translate never throws, is never re-entered while its window is showing (later errors wait
-// their turn), and never shows or copies a secret of the installation.
+// Translate never throws; while its window is showing, later errors wait their turn in the
+// guard's one queue (ErrorWindowShowing); it never shows or copies a secret of the installation.
 class TF_Erro : public QDialog {
     Q_OBJECT
 public:
@@ -44,9 +43,6 @@ private:
     void mostraErro(const QString &message);
     void processaInconsistencias();
     void CopiarInformacoesTecnicasClick();
-
-    std::deque<QString> m_pendentes;
-    bool m_ativo = false;
 };
 
 // The shared instance (created at library load, freed at unload by the host integration).

@@ -146,6 +146,9 @@ void TF_ImpressaoEtiquetasMensagem::setCorRotulo(const QColor &cor)
 
 int TF_ImpressaoEtiquetasMensagem::exibe()
 {
+    // Each showing has its own answer: closed without a button (the window closed) it is 0,
+    // never the answer of an earlier showing.
+    resultado = 0;
     fl::ui::runModal(this);
     return resultado;
 }

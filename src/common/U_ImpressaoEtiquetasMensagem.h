@@ -19,7 +19,8 @@ public:
 
 // The large station message window: a borderless modal message with "&Sim", "&OK" and "&Não"
 // (callers choose which are visible), read from a distance; the error sound plays on every show.
-// The answer is in `resultado`: 1 OK, 6 Sim, 7 Não (also Esc, whatever buttons are visible).
+// The answer is in `resultado`: 1 OK, 6 Sim, 7 Não (also Esc, whatever buttons are visible),
+// 0 when the window closed without an answer.
 // Texts, fonts and visible buttons stay from one use to the next; callers set what they need.
 class TF_ImpressaoEtiquetasMensagem : public QDialog {
     Q_OBJECT

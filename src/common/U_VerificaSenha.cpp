@@ -11,8 +11,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QStyle>
 #include <QToolButton>
+
+Q_LOGGING_CATEGORY(lcSenha, "floorline.common.senha", QtWarningMsg)
 
 TF_VerificaSenha::TF_VerificaSenha(QWidget *parent) : TFilter5(parent)
 {
@@ -54,7 +57,17 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget *parent) : TFilter5(parent)
 void TF_VerificaSenha::showEvent(QShowEvent *event)
 {
     TFilter5::showEvent(event);
-    Usuario->setText(UsuarioBanco());
+    // Inside an event handler nothing may escape: when the session's user cannot be read the
+    // field stays empty, and OK then gives the refusal as for any unknown user.
+    QString usuario;
+    try {
+        usuario = UsuarioBanco();
+    } catch (const std::exception &e) {
+        qCWarning(lcSenha, "the session's user could not be read: %s", e.what());
+    } catch (...) {
+        qCWarning(lcSenha, "the session's user could not be read");
+    }
+    Usuario->setText(usuario);
     Conectou = false;
     if (Senha->isEnabled())
         Senha->setFocus();

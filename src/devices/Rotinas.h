@@ -76,8 +76,10 @@ void GravaPortaSerialBalanca(const TParametrizacaoPeriferico &parametro, const Q
 // `texto` with every `caractere` replaced by `substituto`.
 QString SubstituiCaractere(const QString &texto, QChar caractere, QChar substituto);
 
-// The working folder of the workstation files ("PORT.INI"): <temporary folder>/QUINTARA/, made
-// when missing (user-only permissions). Ends with a separator.
+// The working folder of the workstation files ("PORT.INI"): <temporary folder>/floorline-<uid>/
+// QUINTARA/, private to this account (owned by it, mode 0700, not a link; made when missing).
+// When another account holds that name, <cache folder>/floorline/QUINTARA/ under the same
+// checks. Ends with a separator. Throws std::runtime_error when neither can be used.
 QString PastaTemporaria();
 
 // --- platform hooks --------------------------------------------------------------------------

@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kUltimaPortaCom = 20;
 
-// Ports that belong to another device of the workstation: a reader or pH meter streams data
-// too, and must never be taken for (and recorded as) the scale's port.
+// Ports that belong to another device of the workstation: a serial reader, pH meter or carcass
+// classification equipment streams data too, and must never be taken for (and recorded as) the
+// scale's port. A second reader that is not a serial one holds no port, whatever it names.
 QSet<QString> portasDeOutrosDispositivos(const TParametrizacaoPeriferico &p)
 {
     QSet<QString> portas;
@@ -28,10 +29,11 @@ QSet<QString> portasDeOutrosDispositivos(const TParametrizacaoPeriferico &p)
     };
     if (p.TipoLeitor == QLatin1String("S"))
         adiciona(p.PortaComunicacaoLeitor);
-    if (p.AtivaLeitor2 == 1)
+    if (p.AtivaLeitor2 == 1 && p.TipoLeitor2 == QLatin1String("S"))
         adiciona(p.PortaComunicacaoLeitor2);
     if (p.TerminalPossuiLeitorPH == 1)
         adiciona(p.PortaComunicacaoLeitorPH);
+    adiciona(p.EquipClasPortaComunicacao);
     return portas;
 }
 

@@ -177,12 +177,12 @@ double TBalanca::sequenciaPesagem(const QString &s)
 
 void TBalanca::processarString(const QString &entrada)
 {
-    // A rejected packet leaves the weight and stability last reported.
+    // A rejected packet leaves the weight last reported on display, but it is not stable: the
+    // stability of an earlier reading must never be taken for this one's.
     const double pesoAntes = FPeso;
-    const bool estavelAntes = FPesoEstavel;
     auto rejeita = [&] {
         FPeso = pesoAntes;
-        FPesoEstavel = estavelAntes;
+        FPesoEstavel = false;
         FStringProcessada = false;
     };
 
@@ -224,8 +224,10 @@ void TBalanca::processarString(const QString &entrada)
         if (QuantidadeChecagemPeso >= 2) {
             FStringProcessada = true;
         } else {
+            // Not confirmed yet: the previous weight stays, and nothing is stable until it is.
             FPeso = FPesoAnterior;
             FPesoEstavelAnterior = FPesoEstavel;
+            FPesoEstavel = false;
             FStringProcessada = false;
         }
         return;

@@ -11,8 +11,14 @@
 // text, assembled into packets by geraStringLeitura).
 //
 // After processarString the caller reads Peso, PesoEstavel and StringProcessada. A packet that
-// is short, malformed or whose weight does not read never raises and never changes the weight:
-// the last accepted weight and stability stay, and StringProcessada is false.
+// is short, malformed or whose weight does not read never raises and never changes the weight
+// (the last accepted weight stays on display), StringProcessada is false and PesoEstavel is
+// false: a rejected frame is never stable, so a frame showing motion or garbage cannot leave
+// the stability of an earlier reading behind.
+//
+// Capture rule (legal-for-trade weighing): a station captures a weight only right after a
+// packet that was processed and is stable, that is while PesoCapturavel() is true. The weight
+// kept after a rejected packet is for display only.
 //
 // Packets are Latin-1 text (one character per received byte), so positions are byte
 // positions, 1-based. Numbers are read in a fixed format ('.' decimal), whatever the process
@@ -51,6 +57,8 @@ public:
     double Peso() const { return FPeso; }
     bool PesoEstavel() const { return FPesoEstavel; }
     bool StringProcessada() const { return FStringProcessada; }
+    // The last packet was processed and its weight is stable: the only reading to capture.
+    bool PesoCapturavel() const { return FStringProcessada && FPesoEstavel; }
     void setStringProcessada(bool v) { FStringProcessada = v; }
     bool UtilizaProtocoloPrt1() const { return FUtilizaProtocoloPrt1; }
     void setUtilizaProtocoloPrt1(bool v) { FUtilizaProtocoloPrt1 = v; }

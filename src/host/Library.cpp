@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/KeyPreview.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -129,6 +130,9 @@ void Library::unload()
         object.reset();
     }
     lib->m_shared.clear();
+    // Nothing of the library's code may stay in the host's application object: its event
+    // filter goes with the library (a later event would call into unloaded code).
+    fl::ui::releaseKeyPreview();
     g_library = nullptr;
     std::unique_ptr<QApplication> app = std::move(lib->m_ownApplication);
     delete lib;
@@ -212,7 +216,7 @@ void Library::openPalletScreen(bool modal)
         return;
     }
     if (clocksTooFarApart(server, workstation)) {
-        fl::ui::showMessage(nullptr, QString(), QString::fromUtf8(kClockWarning), QMessageBox::Warning, QMessageBox::Ok);
+        fl::ui::warning(nullptr, QString::fromUtf8(kClockWarning));
         return;
     }
     m_openScreens.emplace_back(screen.get());

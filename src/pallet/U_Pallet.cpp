@@ -412,6 +412,12 @@ void TF_Pallet::mostraMensagem(const QString &texto, bool noRotulo)
     w->SpeedButton1->setVisible(true);
     if (m_dados.mensagemAutomatica() == 1)
         iniciaTimer2();
+    // The automatic OK belongs to this showing only: closed early by the operator, its timer
+    // must not press OK on the next message, whoever shows it.
+    struct ParaTimer {
+        QTimer *timer;
+        ~ParaTimer() { timer->stop(); }
+    } paraTimer{Timer2};
     w->exibe();
 }
 
@@ -428,7 +434,8 @@ bool TF_Pallet::pergunta(const QString &texto)
     w->SpeedButton1->setVisible(false);
     w->SpeedButton2->setVisible(true);
     w->SpeedButton3->setVisible(true);
-    return w->exibe() != 7;
+    // Only an explicit "Sim" is a yes: "Não", Esc and closing the window are a no.
+    return w->exibe() == 6;
 }
 
 void TF_Pallet::iniciaTimer2()

@@ -118,7 +118,7 @@ public:
     // The grid's current row.
     QVariant valorGrade(const QString &campo) const override;
     void encerrarSegueLinha() override;
-    void pressionaEncerrar() override;
+    bool pressionaEncerrar() override;
     void TocaSomOk() override;
 
     LeituraPallet &leitura() { return *m_leitura; }

@@ -269,9 +269,12 @@ void TF_Pallet::AbreMontagemPallet()
 
 // --- closing ---------------------------------------------------------------------------------
 
-void TF_Pallet::pressionaEncerrar()
+bool TF_Pallet::pressionaEncerrar()
 {
+    if (!B_Encerrar->isEnabled())
+        return false;
     B_EncerrarClick();
+    return true;
 }
 
 void TF_Pallet::B_EncerrarClick()

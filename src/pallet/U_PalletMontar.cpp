@@ -189,8 +189,10 @@ void TF_PalletMontar::ligaCampos()
 void TF_PalletMontar::showEvent(QShowEvent *event)
 {
     TFilter5::showEvent(event);
-    if (!event->spontaneous())
-        fl::ui::guard(this, [this] { FormShow(); });
+    // A dialog that did not open completely (a database error while it loaded) must not be
+    // used: after the error is shown it closes without inserting anything.
+    if (!event->spontaneous() && !fl::ui::guard(this, [this] { FormShow(); }))
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TF_PalletMontar::FormShow()
@@ -480,6 +482,12 @@ void TF_PalletMontar::recusa(QWidget *campo, const QString &texto, bool aviso)
 
 void TF_PalletMontar::SpeedButton2Click()
 {
+    // Without a type the pallet would be taken for a mixed one, past its authorisation: only
+    // an opening that failed part way leaves both unchecked, and that dialog inserts nothing.
+    if (!rbProduto->isChecked() && !rbMisto->isChecked()) {
+        reject();
+        return;
+    }
     if (!fl::ui::leaveFocusedControl(this))
         return;
     montagem::EntradaMontagem e;

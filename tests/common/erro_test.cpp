@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QPointer>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <sqlite3.h>
@@ -148,7 +150,8 @@ TEST_F(ErroTest, AnErrorWhileTheWindowIsShowingWaitsForItToClose)
         });
     fl::ui::guard(nullptr, [] { throw fl::ui::UserError(QStringLiteral("primeiro")); });
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("primeiro"), QStringLiteral("terceiro"), QStringLiteral("segundo")}));
+    // One queue: the errors that waited are shown in the order they came.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("primeiro"), QStringLiteral("segundo"), QStringLiteral("terceiro")}));
 }
 
 TEST_F(ErroTest, AccountingErrorsShowTheInconsistencyListAndItsReportThenEmptyTheTable)
@@ -190,4 +193,56 @@ TEST_F(ErroTest, AnAccountingErrorWithNoInconsistencyShowsNothing)
     erro->Translate(nullptr, QStringLiteral("CTB_ONLINE"));
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
     EXPECT_TRUE(script.shown().isEmpty());
+}
+
+TEST_F(ErroTest, AFailureInsideTheInconsistencyListIsShownWhileTheListIsOpen)
+{
+    TempConfig config;
+    QFile arquivo(config.path(QStringLiteral("arquivo")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    // A folder inside a plain file: the report cannot be written there.
+    config.set(QStringLiteral("printing/pdf_folder"), config.path(QStringLiteral("arquivo/pdf")));
+    run(QStringLiteral("BEGIN TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia('NF-1', 'NFE', '123', "
+                       "'Conta contábil não encontrada'); END;"));
+    ModalScript script;
+    bool listaAbertaNoErro = false;
+    QString erroMostrado;
+    QPointer<QWidget> lista;
+    script
+        .expect(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&](QWidget *w) {
+            lista = w;
+            click(w, QStringLiteral("B_Imprime")); // printing fails
+            key(w, QString(), Qt::Key_Escape);
+        })
+        .expect(QStringLiteral("F_Erro"), [&](QWidget *w) {
+            listaAbertaNoErro = lista && lista->isVisible();
+            erroMostrado = text(w, QStringLiteral("Memo1"));
+            click(w, QStringLiteral("SpeedButton1"));
+        });
+    fl::ui::guard(nullptr, [] { throw fl::db::DbError(QStringLiteral("ORA-20999: CTB_ONLINE: falha na contabilização")); });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_TRUE(listaAbertaNoErro);
+    EXPECT_FALSE(erroMostrado.isEmpty());
+}
+
+TEST_F(ErroTest, AFailureRecordingTheInconsistenciesKeepsTheRowsAlreadyRecorded)
+{
+    // A row recorded earlier, and a new inconsistency the table refuses to take.
+    exec(QStringLiteral(R"(INSERT INTO "TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO" (CODIGO_EMPRESA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO)
+                           VALUES (1, 'NF-0', 'NFE', '100', 'Registrada antes'))"));
+    exec(QStringLiteral(R"(CREATE TEMP TRIGGER recusa_inconsistencia BEFORE INSERT ON "TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO"
+                           WHEN NEW.CHAVE = 'NF-9' BEGIN SELECT RAISE(ABORT, 'tabela cheia'); END)"));
+    run(QStringLiteral("BEGIN TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.adiciona_inconsistencia('NF-9', 'NFE', '900', "
+                       "'Nova'); END;"));
+    ModalScript script;
+    QString erroMostrado;
+    script.expect(QStringLiteral("F_Erro"), [&](QWidget *w) {
+        erroMostrado = text(w, QStringLiteral("Memo1"));
+        click(w, QStringLiteral("SpeedButton1"));
+    });
+    erro->Translate(nullptr, QStringLiteral("ORA-20999: CTB_ONLINE: falha na contabilização"));
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_FALSE(erroMostrado.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO" WHERE CHAVE = 'NF-0')")).toInt(), 1);
 }

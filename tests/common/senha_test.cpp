@@ -159,3 +159,28 @@ TEST_F(SenhaTest, TheCheckWipesThePasswordItWasGivenAndLoginDialogsUseIt)
     EXPECT_EQ(login.Edit2->echoMode(), QLineEdit::Password);
     EXPECT_EQ(login.Label3->text(), QStringLiteral("Digite o nome e a Senha do Usuário"));
 }
+
+TEST_F(SenhaTest, AFailureReadingTheSessionUserLeavesItEmptyAndOkRefuses)
+{
+    TF_VerificaSenha dlg;
+    dlg.Usuario->setText(QStringLiteral("ANTERIOR"));
+    m_db->detach(); // the session's user cannot be read while the dialog opens
+    ModalScript script;
+    QString refusal;
+    script
+        .expect(QStringLiteral("F_VerificaSenha"), [&](QWidget *w) {
+            EXPECT_TRUE(text(w, QStringLiteral("Usuario")).isEmpty());
+            setText(w, QStringLiteral("Senha"), kSenha);
+            click(w, QStringLiteral("SpeedButton2"));
+        })
+        .expect(QStringLiteral("MessageBox"), [&](QWidget *w) {
+            refusal = fl::ui::messageText(w);
+            click(w, QStringLiteral("OK"));
+        })
+        .expect(QStringLiteral("F_VerificaSenha"), [&](QWidget *w) { click(w, QStringLiteral("SpeedButton1")); });
+    EXPECT_NO_THROW(EXPECT_EQ(fl::ui::runModal(&dlg), QDialog::Rejected));
+    m_db->attach(m_host);
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_EQ(refusal, TF_VerificaSenha::mensagemRecusa());
+    EXPECT_FALSE(dlg.Conectou);
+}

@@ -18,7 +18,7 @@ class Checker {
 public:
     std::string failure;
 
-    void check(TBalanca &b, double pesoAntes, bool estavelAntes, bool posicional)
+    void check(TBalanca &b, double pesoAntes)
     {
         if (!failure.empty())
             return;
@@ -26,17 +26,18 @@ public:
             failure = "weight is not a finite number";
         else if (!b.StringProcessada() && b.Peso() != pesoAntes)
             failure = "a packet that was not accepted changed the weight";
-        else if (!b.StringProcessada() && posicional && b.PesoEstavel() != estavelAntes)
-            failure = "a packet that was not accepted changed the stability";
+        else if (!b.StringProcessada() && b.PesoEstavel())
+            failure = "a packet that was not accepted left a stable weight";
+        else if (b.PesoCapturavel() != (b.StringProcessada() && b.PesoEstavel()))
+            failure = "the capture rule disagrees with the reading";
     }
 };
 
 void process(TBalanca &b, const QString &packet, Checker &c, ParserFuzzStats *stats)
 {
     const double peso = b.Peso();
-    const bool estavel = b.PesoEstavel();
     b.processarString(packet);
-    c.check(b, peso, estavel, b.FProtocoloCapturaPeso != 2);
+    c.check(b, peso);
     if (stats) {
         ++stats->packets;
         stats->accepted += b.StringProcessada() ? 1 : 0;

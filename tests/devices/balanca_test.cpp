@@ -81,9 +81,9 @@ TEST(TBalanca, ContinuousOutputFrameWithStatusBytes)
                   {"\x02" "48 001234000000\r", 12.34, false, true},  // moving
                   {"\x02" "40 001234000000\r", 12.34, true, true},   // stable
                   {"\x02" "40 001250000150\r", 12.50, true, true},
-                  {"\x02" "40 -01234000000\r", 12.50, true, false},  // minus: invalid, kept
-                  {"\x02" "40 00A234000000\r", 12.50, true, false},  // not a number, kept
-                  {"\x02" "40 \r", 12.50, true, false},              // weight field missing
+                  {"\x02" "40 -01234000000\r", 12.50, false, false},  // minus: invalid, kept
+                  {"\x02" "40 00A234000000\r", 12.50, false, false},  // not a number, kept
+                  {"\x02" "40 \r", 12.50, false, false},              // weight field missing
                   {"\x02" "48 000000000000\r", 0.0, false, true},    // scale unloaded
               },
               "continuous output");
@@ -117,10 +117,11 @@ TEST(TBalanca, StableDynamicLine)
                   {"S D     12.340 kg\r\n", 12.34, false, true},
                   {"S S     12.345 kg\r\n", 12.345, true, true},
                   {"S S      0.125 kg\r\n", 0.125, true, true},
-                  {"S S    -12.345 kg\r\n", 0.125, true, false}, // negative: invalid
-                  {"S +\r\n", 0.125, true, false},                // overload: no weight field
-                  {"S S    1 2.345 kg\r\n", 0.125, true, false},  // blank inside the number
-                  {"S S   1.2.3.45 kg\r\n", 0.125, true, false},  // too many dots
+                  // rejected frames keep the weight but are never stable
+                  {"S S    -12.345 kg\r\n", 0.125, false, false}, // negative: invalid
+                  {"S +\r\n", 0.125, false, false},                // overload: no weight field
+                  {"S S    1 2.345 kg\r\n", 0.125, false, false},  // blank inside the number
+                  {"S S   1.2.3.45 kg\r\n", 0.125, false, false},  // too many dots
                   {"S S     12.345 kg\r\n", 12.345, true, true},
               },
               "stable/dynamic line");
@@ -138,6 +139,33 @@ TEST(TBalanca, StatusPrefixedLineWithSign)
                   {"OL,GS,+99999.99kg\r\n", 99999.99, false, true},
               },
               "status prefixed");
+}
+
+TEST(TBalanca, ARejectedFrameIsNeverStableAndOnlyAStableProcessedReadingIsCaptured)
+{
+    // A stable reading, then motion or garbage: the weight stays for display, but nothing may
+    // be captured until a good stable frame arrives again.
+    TBalanca b;
+    configura(b, posicional(4, 11, 3, 3, "S"));
+    struct Row {
+        const char *packet;
+        bool capturavel;
+    };
+    const Row rows[] = {
+        {"S S     12.345 kg\r\n", true},
+        {"S S    12.3?45 kg\r\n", false}, // garbage in the weight field
+        {"S S     12.345 kg\r\n", true},
+        {"S\r\n", false},                  // cut frame
+        {"S D     12.400 kg\r\n", false}, // motion
+        {"S S     12.400 kg\r\n", true},
+    };
+    for (const Row &r : rows) {
+        b.processarString(QString::fromLatin1(r.packet));
+        EXPECT_EQ(b.PesoCapturavel(), r.capturavel) << r.packet;
+        EXPECT_EQ(b.PesoCapturavel(), b.StringProcessada() && b.PesoEstavel()) << r.packet;
+        if (!b.StringProcessada())
+            EXPECT_FALSE(b.PesoEstavel()) << r.packet;
+    }
 }
 
 TEST(TBalanca, StabilityByRepeatedReadings)
@@ -178,7 +206,7 @@ TEST(TBalanca, NoStabilityRuleMeansNeverStableUnlessPrt1)
     p.protocoloBalancaPrix = 1; // Prt1: every accepted weight is stable
     TBalanca prt1;
     configura(prt1, p);
-    runFrames(prt1, {{"002000", 2.0, true, true}, {"0x2000", 2.0, true, false}, {"002100", 2.1, true, true}}, "Prt1");
+    runFrames(prt1, {{"002000", 2.0, true, true}, {"0x2000", 2.0, false, false}, {"002100", 2.1, true, true}}, "Prt1");
 }
 
 TEST(TBalanca, MissingStabilityCharacterOrPositionIsNeverStable)
@@ -207,7 +235,7 @@ TEST(TBalanca, PacketLengthFilter)
     runFrames(b,
               {
                   {"E001234XXXXXXXXXX", 12.34, true, true},       // 17: read
-                  {"E001299XXXXXXXXX", 12.34, true, false},       // 16: ignored
+                  {"E001299XXXXXXXXX", 12.34, false, false},      // 16: ignored, not stable
                   {"E001250XXXXXXXXXXYYYY", 12.50, true, true},   // longer: cut to 17 and read
               },
               "length filter");
@@ -236,7 +264,7 @@ TEST(TBalanca, SequenceNumberMode)
                   {"17 012500\r\n", 12.5, true, true},
                   {"17 012600\r\n", 12.6, true, true},
                   {"18 000000\r\n", 0.0, true, true},   // weighing 18 starts
-                  {"18 0x0000\r\n", 0.0, true, false},  // unreadable: the 0 stays, not 12.6
+                  {"18 0x0000\r\n", 0.0, false, false}, // unreadable: the 0 stays, not 12.6
                   {"18 013100\r\n", 13.1, true, true},
                   {"xx 013100\r\n", 13.1, true, true},  // unreadable number: same weighing
               },
@@ -254,16 +282,16 @@ TEST(TBalanca, BracketedProtocolNeedsThreeEqualReadings)
     runFrames(b,
               {
                   {"[U12.345]\r\n", 0.0, false, false},  // unstable, first of three
-                  {"[12.345]\r\n", 0.0, true, false},
+                  {"[12.345]\r\n", 0.0, false, false},   // not confirmed yet: not stable
                   {"[12.345]\r\n", 12.345, true, true},  // third equal reading: accepted
                   {"[12.345]\r\n", 12.345, true, true},
-                  {"[12.3.45]\r\n", 12.345, true, false}, // two dots
-                  {"[[12.345]\r\n", 12.345, true, false}, // extra bracket
-                  {"[1U2.345]\r\n", 12.345, true, false}, // U not first
-                  {"[UU2.345]\r\n", 12.345, true, false}, // two U
-                  {"[abc]\r\n", 12.345, true, false},     // not a number: not counted
-                  {"[-0.500]\r\n", 12.345, true, false},
-                  {"[-0.500]\r\n", 12.345, true, false},
+                  {"[12.3.45]\r\n", 12.345, false, false}, // two dots
+                  {"[[12.345]\r\n", 12.345, false, false}, // extra bracket
+                  {"[1U2.345]\r\n", 12.345, false, false}, // U not first
+                  {"[UU2.345]\r\n", 12.345, false, false}, // two U
+                  {"[abc]\r\n", 12.345, false, false},     // not a number: not counted
+                  {"[-0.500]\r\n", 12.345, false, false},
+                  {"[-0.500]\r\n", 12.345, false, false},
                   {"[-0.500]\r\n", -0.5, true, true},     // negative weights are read here
                   {"[U-0.500]\r\n", -0.5, false, true},
               },

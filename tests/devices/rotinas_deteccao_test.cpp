@@ -168,3 +168,31 @@ TEST_F(DetectaPorta, StoringAPortForAnItemTheDatabaseRefusesPropagates)
     GravaPortaSerialBalanca(p, QStringLiteral("COM12"));
     EXPECT_EQ(storedPort(), QStringLiteral("COM12"));
 }
+
+TEST_F(DetectaPorta, SkipsTheClassificationEquipmentAndOnlyASerialSecondReader)
+{
+    // The classification equipment streams on COM3; a keyboard second reader still names COM6,
+    // where the scale really is.
+    db->exec(QStringLiteral("UPDATE TARVO_PCP.PARAMETRO_BALANCA SET EQUIP_CLAS_PORTA = 'com3', ATIVA_LEITOR_2 = 1, "
+                            "TIPO_LEITOR_2 = 'T', PORTA_LEITOR_2 = 'COM6' WHERE ID_PARAMETRO_BALANCA = 1"));
+    device(3, true);
+    device(6, true);
+    TParametrizacaoPeriferico p = CarregaParametroBalanca(1, QStringLiteral("SAIDA01"));
+    ASSERT_EQ(p.EquipClasPortaComunicacao, QStringLiteral("COM3"));
+    SerialPort porta;
+    AbrePortaComunicacao(&porta, p);
+    DetectaPortaBalanca(p, &porta);
+    EXPECT_EQ(porta.portName(), QStringLiteral("COM6"));
+    EXPECT_EQ(storedPort(), QStringLiteral("COM6"));
+
+    // A serial second reader on COM6 is skipped: nothing else answers.
+    db->exec(QStringLiteral("UPDATE TARVO_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = NULL WHERE ID_PARAMETRO_BALANCA_ITEM = 7"));
+    db->exec(QStringLiteral("UPDATE TARVO_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR_2 = 'S' WHERE ID_PARAMETRO_BALANCA = 1"));
+    p = CarregaParametroBalanca(1, QStringLiteral("SAIDA01"));
+    SerialPort outra;
+    AbrePortaComunicacao(&outra, p);
+    warnings.clear();
+    DetectaPortaBalanca(p, &outra);
+    EXPECT_EQ(warnings, QStringList{kNaoLocalizada});
+    EXPECT_EQ(storedPort(), QStringLiteral("<null>"));
+}

@@ -6,7 +6,10 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using fl::devices::ClientSocket;
 using fl::devices::PacketSplitter;
@@ -292,9 +295,52 @@ TEST(RotinasTexto, SubstituiCaractereAndPastaTemporaria)
 
     fl::testing::ScopedTempFolder tmp;
     const QString a = PastaTemporaria();
-    EXPECT_EQ(a, tmp.path() + QStringLiteral("/QUINTARA/"));
+    EXPECT_EQ(a, tmp.path() + QStringLiteral("/floorline-%1/QUINTARA/").arg(geteuid()));
     ASSERT_TRUE(QFileInfo(a).isDir());
     EXPECT_EQ(QFileInfo(a).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               QFile::Permissions());
     EXPECT_EQ(PastaTemporaria(), a);
+}
+
+// The workstation folder holds PORT.INI: a folder another account made in the shared temporary
+// folder (in advance, or by using the library first) is never used, and ours is private.
+TEST(RotinasTexto, PastaTemporariaNeverUsesAFolderOfAnotherAccount)
+{
+    fl::testing::ScopedTempFolder tmp;
+    QTemporaryDir cache;
+    const QByteArray cacheAnterior = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString propria = tmp.path() + QStringLiteral("/floorline-%1").arg(geteuid());
+    auto dono = [](const QString &pasta) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(pasta).constData(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+    };
+    auto modo = [](const QString &pasta) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(pasta).constData(), &st) == 0 ? (st.st_mode & 07777) : 07777u;
+    };
+
+    // Made by someone else, with our name on it.
+    ASSERT_EQ(::mkdir(QFile::encodeName(propria).constData(), 0777), 0);
+    ::chmod(QFile::encodeName(propria).constData(), 0777);
+    if (::chown(QFile::encodeName(propria).constData(), 4242, 4242) != 0) {
+        qputenv("XDG_CACHE_HOME", cacheAnterior);
+        GTEST_SKIP() << "changing a folder's owner needs root";
+    }
+    const QString usada = PastaTemporaria();
+    EXPECT_FALSE(usada.startsWith(propria)) << usada.toStdString();
+    EXPECT_EQ(dono(usada), geteuid()) << usada.toStdString();
+    EXPECT_EQ(modo(usada), 0700u) << usada.toStdString();
+    EXPECT_TRUE(usada.startsWith(cache.path())) << usada.toStdString();
+
+    // Ours but open to everyone: made private before it is used.
+    ASSERT_EQ(::chown(QFile::encodeName(propria).constData(), geteuid(), getegid()), 0);
+    EXPECT_EQ(PastaTemporaria(), propria + QStringLiteral("/QUINTARA/"));
+    EXPECT_EQ(modo(propria), 0700u);
+
+    // A link planted under our name is not followed.
+    ASSERT_TRUE(QDir(propria).removeRecursively());
+    ASSERT_EQ(::symlink(QFile::encodeName(cache.path()).constData(), QFile::encodeName(propria).constData()), 0);
+    EXPECT_FALSE(PastaTemporaria().startsWith(propria));
+    qputenv("XDG_CACHE_HOME", cacheAnterior);
 }

@@ -4,7 +4,10 @@
 
 #include "platform/ui/ModalRunner.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <dlfcn.h>
 
 namespace {
@@ -56,6 +59,33 @@ TEST(SharedLibrary, HostLoadsBindsAndUnloads)
     EXPECT_EQ(dlclose(lib), 0);
     // The host's connection survives the library.
     plant.exec(QStringLiteral("SELECT count(*) FROM \"TARVO.TARVO_SESSION\""));
+}
+
+TEST(SharedLibrary, HostGoesOnAfterUnloadingTheLibrary)
+{
+    // The test program's QApplication is the host's own: the library must leave nothing of its
+    // code in it (event filters, timers, connections, objects) once LibExit returned.
+    ASSERT_NE(qApp, nullptr);
+    HostDbFile plant;
+    const QList<QWidget *> hostWindows = QApplication::topLevelWidgets();
+    void *lib = dlopen(FLOORLINE_SO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto dbSync = reinterpret_cast<DbSyncFn>(dlsym(lib, "DBSync"));
+    auto libExit = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
+    ASSERT_TRUE(dbSync && libExit);
+    dbSync(nullptr, plant.handle, nullptr);
+    QCoreApplication::processEvents();
+    libExit();
+    EXPECT_EQ(QApplication::topLevelWidgets(), hostWindows);
+    ASSERT_EQ(dlclose(lib), 0);
+
+    // The host's own window after the unload: events reach it through the application.
+    QLineEdit edit;
+    edit.show();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(&edit, QStringLiteral("ok"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), QStringLiteral("ok"));
 }
 
 } // namespace

@@ -29,13 +29,16 @@ public:
     void respond(QWidget *window) override
     {
         shown << window->objectName();
-        if (window->objectName() == QLatin1String("MessageBox"))
+        if (window->objectName() == QLatin1String("MessageBox")) {
             messages << fl::ui::messageText(window);
+            captions << window->windowTitle();
+        }
         if (auto *dialog = qobject_cast<QDialog *>(window))
             dialog->done(QDialog::Accepted);
     }
     QStringList shown;
     QStringList messages;
+    QStringList captions;
 };
 
 class HostTest : public ::testing::Test {
@@ -159,6 +162,9 @@ TEST_F(HostTest, ModalOpeningComparesTheClocks)
         Library::instance()->openPalletScreen(true);
         EXPECT_EQ(recorder.shown.contains(QStringLiteral("F_Pallet")), c.shown) << c.offsetSeconds;
         EXPECT_EQ(recorder.messages.contains(QString::fromUtf8(fl::host::kClockWarning)), !c.shown) << c.offsetSeconds;
+        if (!c.shown) // a warning box, with the warning caption
+            EXPECT_EQ(recorder.captions, QStringList{QStringLiteral(".:: Advertência ::.")}) << c.offsetSeconds;
+        recorder.captions.clear();
         EXPECT_TRUE(lastScreen.isNull()); // freed in both cases
     }
 }

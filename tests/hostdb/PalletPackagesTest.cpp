@@ -270,3 +270,31 @@ TEST_F(PalletPackages, TransferringABoxMovesItToTheChamberAndAddress)
     }
     EXPECT_EQ(state(), before);
 }
+
+TEST_F(PalletPackages, ABoxMovedOffAnAddressedPalletLeavesThatAddress)
+{
+    db.addPallet(1);
+    db.addPallet(2);
+    db.addPallet(3);
+    const qint64 a = db.addBox(QStringLiteral("000000001007"), 1, 10.0, 1);
+    const qint64 b = db.addBox(QStringLiteral("000000002007"), 1, 10.0, 1);
+    EXPECT_EQ(db.call("tarvo_pcp.pkg_pallet.alocar_pallet", {1, 12, 1}), QString());
+    EXPECT_EQ(db.call("tarvo_pcp.pkg_pallet.alocar_pallet", {3, 13, 1}), QString());
+    ASSERT_EQ(box(a, "ID_ENDERECO_ALMOXARIFADO"), QStringLiteral("12"));
+
+    // Onto a pallet without an address: the box is at no address any more.
+    EXPECT_EQ(db.call("tarvo_pcp.pkg_pallet.adiciona_caixa_pallet", {2, QVariant(), a}), QString());
+    EXPECT_EQ(box(a, "ID_PALLET"), QStringLiteral("2"));
+    EXPECT_EQ(box(a, "ID_ENDERECO_ALMOXARIFADO"), QString());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"TARVO_PCP.ENDERECAMENTO_CAIXA\" WHERE ID_LOTE_ENTRADA = ? AND DATA_SAIDA IS NULL"),
+                        {a}).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"TARVO_PCP.ENDERECAMENTO_CAIXA\" WHERE ID_LOTE_ENTRADA = ?"), {a}).toInt(), 1);
+
+    // Onto a pallet at another address: it moves there, with one open stay.
+    EXPECT_EQ(db.call("tarvo_pcp.pkg_pallet.adiciona_caixa_pallet", {3, QVariant(), b}), QString());
+    EXPECT_EQ(box(b, "ID_ENDERECO_ALMOXARIFADO"), QStringLiteral("13"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(ID_ENDERECO_ALMOXARIFADO) FROM \"TARVO_PCP.ENDERECAMENTO_CAIXA\" "
+                                       "WHERE ID_LOTE_ENTRADA = ? AND DATA_SAIDA IS NULL"), {b}).toString(),
+              QStringLiteral("13"));
+    EXPECT_EQ(totals(1), QStringLiteral("0/0.0"));
+}

@@ -177,3 +177,29 @@ TEST_F(ProductionPackages, PackageVariablesAreKeptPerConnection)
     EXPECT_TRUE(db.call("tarvo_pcp.pkg_lote_entrada.v_cancelando_impressao", {QStringLiteral("sim")})
                     .startsWith(QStringLiteral("ORA-01722")));
 }
+
+TEST_F(ProductionPackages, AReversalLeavesNothingOfTheBoxAndThePalletFollowsItsBoxes)
+{
+    db.addPallet(1); // product 1001: 3 boxes make it complete
+    qint64 caixas[3];
+    for (int i = 0; i < 3; ++i) {
+        caixas[i] = db.addBox(QStringLiteral("00000000%1007").arg(i + 1));
+        ASSERT_EQ(db.call("tarvo_pcp.pkg_pallet.adiciona_caixa_pallet", {1, QVariant(), caixas[i]}), QString());
+    }
+    ASSERT_EQ(db.call("tarvo_pcp.pkg_pallet.alocar_pallet", {1, 12, 1}), QString());
+    ASSERT_EQ(db.scalar(QStringLiteral("SELECT SITUACAO FROM \"TARVO_PCP.PALLET\" WHERE ID_PALLET = 1")).toString(), QStringLiteral("C"));
+    const qint64 a = caixas[0];
+    db.exec(QStringLiteral("INSERT INTO \"TARVO_PCP.SEGUNDA_VIA\" (ID_LOTE_ENTRADA, ESTACAO) VALUES (%1, 'SAIDA01');"
+                           "INSERT INTO \"TARVO_PCP.LOTE_ENTRADA_LOTE_ABATE\" (ID_LOTE_ENTRADA, ID_LOTE_ABATE, QUANTIDADE_PECA) "
+                           "VALUES (%1, 7, 2);").arg(a));
+
+    EXPECT_EQ(db.call("tarvo_pcp.pkg_lote_entrada.estorna_lote_entrada", {a, 1}), QString());
+    for (const char *table : {"TARVO_PCP.SEGUNDA_VIA", "TARVO_PCP.LOTE_ENTRADA_LOTE_ABATE"})
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE ID_LOTE_ENTRADA = ?").arg(QLatin1String(table)), {a}).toInt(), 0)
+            << table;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"TARVO_PCP.ENDERECAMENTO_CAIXA\" WHERE ID_LOTE_ENTRADA = ? AND DATA_SAIDA IS NULL"),
+                        {a}).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"TARVO_PCP.ENDERECAMENTO_CAIXA\" WHERE DATA_SAIDA IS NULL")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SITUACAO || '/' || TOTAL_CAIXAS FROM \"TARVO_PCP.PALLET\" WHERE ID_PALLET = 1")).toString(),
+              QStringLiteral("I/2"));
+}

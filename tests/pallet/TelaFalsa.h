@@ -51,11 +51,14 @@ public:
     {
         return linhaAtual >= 0 && valorGrade(QStringLiteral("SITUACAO")).toString() != QLatin1String("COMPLETO");
     }
-    void pressionaEncerrar() override
+    bool pressionaEncerrar() override
     {
         eventos << QStringLiteral("encerrar");
-        if (encerrarHabilitado() && m_leitura)
+        if (!encerrarHabilitado())
+            return false;
+        if (m_leitura)
             m_leitura->encerraPallet();
+        return true;
     }
     void TocaSomOk() override { eventos << QStringLiteral("som"); }
     void ImprimeEtiquetaCaixa(const QString &numeroCaixa) override { eventos << QStringLiteral("imprime:") + numeroCaixa; }

@@ -245,6 +245,25 @@ TEST_F(LeituraTest, AFullPalletIsClosedInsteadOfTakingTheBox)
     EXPECT_EQ(tela->falas(), QStringList{msg(QStringLiteral("Pallet já concluído! "))});
 }
 
+TEST_F(LeituraTest, AFullPalletWhoseClosingIsDisabledRefusesTheBoxAloud)
+{
+    // The third box makes the database mark the pallet complete: En&cerrar is disabled for it.
+    pallet(100, QStringLiteral("N"), 1);
+    caixa(1, 1, 100);
+    caixa(2, 1, 100);
+    caixa(3, 1);
+    caixa(10, 1);
+    palletAtual(100);
+    le(numeroCaixa(3));
+    ASSERT_EQ(situacaoPallet(100).toString(), QStringLiteral("C"));
+    ASSERT_FALSE(tela->encerrarHabilitado());
+    tela->eventos.clear();
+    le(numeroCaixa(10));
+    EXPECT_TRUE(palletDaCaixa(10).isNull());
+    EXPECT_EQ(situacaoPallet(100).toString(), QStringLiteral("C"));
+    EXPECT_EQ(tela->falas(), QStringList{msg(QStringLiteral("Pallet já concluído! "))});
+}
+
 TEST_F(LeituraTest, PalletLabels)
 {
     struct Caso {

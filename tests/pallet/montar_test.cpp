@@ -4,6 +4,7 @@
 #include "common/routines/NomeTerminal.h"
 #include "hostdb/Users.h"
 #include "pallet/U_PalletMontar.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -245,4 +246,31 @@ TEST_F(MontarTest, AnInactiveBoxLayoutChosenAtMountingIsReportedAndNotKept)
     EXPECT_EQ(t.estado().LayoutPalletMontagem, 0);
     EXPECT_FALSE(t.numero_pallet().isEmpty()); // the pallet stays current
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(MontarTest, ADialogWhoseOpeningFailedClosesWithoutInsertingAndOkNeedsAType)
+{
+    // The pallet sequence is missing: the dialog fails while it opens.
+    exec(QStringLiteral("DELETE FROM FL_SEQUENCES WHERE NAME = 'TARVO_PCP.SQ_PALLET'"));
+    QStringList erros;
+    fl::ui::setExceptionHandler([&](QObject *, const std::exception_ptr &e) { erros << fl::ui::errorMessage(e); });
+    dialogo = std::make_unique<TF_PalletMontar>();
+    script.expectSelfClose(QStringLiteral("F_PalletMontar"), 3000);
+    EXPECT_EQ(fl::ui::runModal(dialogo.get()), QDialog::Rejected);
+    fl::ui::setExceptionHandler({});
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_EQ(erros.size(), 1);
+    EXPECT_EQ(pallets(), 0);
+    exec(QStringLiteral("INSERT INTO FL_SEQUENCES (NAME, LAST_VALUE, INCREMENT_BY) VALUES ('TARVO_PCP.SQ_PALLET', 0, 1)"));
+
+    // However the type radios came to be both unchecked, OK inserts nothing.
+    const int r = montar([](TF_PalletMontar &d) {
+        d.rbProduto->setAutoExclusive(false);
+        d.rbProduto->setChecked(false);
+        d.rbProduto->setAutoExclusive(true);
+        ASSERT_FALSE(d.rbMisto->isChecked());
+        d.SpeedButton2->click();
+    });
+    EXPECT_EQ(r, QDialog::Rejected);
+    EXPECT_EQ(pallets(), 0);
 }

@@ -2,11 +2,13 @@
 // by name, a pty as the serial reader.
 #include "TelaPallet.h"
 
+#include "devices/Rotinas.h"
 #include "pallet/TelasPallet.h"
 #include "platform/db/Database.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Screenshot.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 
@@ -88,7 +90,7 @@ TEST_F(TelaTest, ShowingTheScreenStartsAnEmptySessionIdle)
 TEST_F(TelaTest, TheChosenPrinterPortComesFromPortIni)
 {
     {
-        QSettings ini(pasta.filePath(QStringLiteral("QUINTARA/PORT.INI")), QSettings::IniFormat);
+        QSettings ini(PastaTemporaria() + QStringLiteral("PORT.INI"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("F_Pallet/Port"), QStringLiteral("LPT2"));
     }
     TF_Pallet &t = abre();
@@ -343,4 +345,64 @@ TEST_F(TelaTest, ManualInputGoesThroughTheInputBox)
     EXPECT_EQ(t.numero_pallet(), QStringLiteral("100"));
     EXPECT_EQ(t.cxGrid1->model()->rowCount(), 1);
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(TelaTest, ABoxReadOntoAFullPalletWhoseClosingIsDisabledIsRefusedAloud)
+{
+    pallet(100, QStringLiteral("N"), 1); // three boxes make it complete
+    caixa(1, 1, 100);
+    caixa(2, 1, 100);
+    caixa(3, 1);
+    caixa(4, 1);
+    TF_Pallet &t = abre();
+    t.ComDataPacketLeitorPacket(QStringLiteral("P100"));
+    t.ComDataPacketLeitorPacket(numeroCaixa(3)); // the third box: the database marks it "C"
+    ASSERT_EQ(situacaoPallet(100).toString(), QStringLiteral("C"));
+    ASSERT_FALSE(t.B_Encerrar->isEnabled());
+    sons.clear();
+    ModalScript script;
+    esperaMensagem(script, QStringLiteral("Pallet já concluído! "));
+    t.ComDataPacketLeitorPacket(numeroCaixa(4));
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_TRUE(sons.contains(QString::fromLatin1(fl::ui::kErrorSound))) << sons.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(palletDaCaixa(4).isNull());
+    EXPECT_EQ(situacaoPallet(100).toString(), QStringLiteral("C"));
+}
+
+TEST_F(TelaTest, ThePrintQuestionClosedWithoutAnAnswerCountsAsNo)
+{
+    std::vector<fl::pallet::LabelJobRequest> trabalhos;
+    fl::pallet::setLabelJobStarter([&](const fl::pallet::LabelJobRequest &r) { trabalhos.push_back(r); });
+    for (qint64 id : {100, 200}) {
+        pallet(id, QStringLiteral("N"), 1);
+        caixa(id, 1, id);
+    }
+    TF_Pallet &t = abre();
+    const QList<std::function<void(QWidget *)>> fechamentos = {
+        [](QWidget *w) { w->close(); },                                     // the window closed
+        [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); },            // Esc
+    };
+    for (qint64 id : {100, 200}) {
+        t.ComDataPacketLeitorPacket(QStringLiteral("P%1").arg(id));
+        ModalScript script;
+        esperaMensagem(script, QStringLiteral("Pallet já concluído! ")); // answered OK first
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), fechamentos[id == 100 ? 0 : 1]);
+        ASSERT_TRUE(t.B_Encerrar->isEnabled());
+        tecla(t, Qt::Key_F3);
+        EXPECT_TRUE(script.finished()) << id << ": " << script.report().toStdString();
+        EXPECT_EQ(situacaoPallet(id).toString(), QStringLiteral("E"));
+    }
+    fl::pallet::setLabelJobStarter({});
+    EXPECT_TRUE(trabalhos.empty());
+}
+
+TEST_F(TelaTest, TheAutomaticOkOfAMessageClosedEarlyNeverClosesALaterOne)
+{
+    parametro(QStringLiteral("MENSAGEM_AUTOMATICA"), 1);
+    TF_Pallet &t = abre();
+    ModalScript script;
+    esperaMensagem(script, QStringLiteral("primeira")); // the operator closes it at once
+    t.mensagem(QStringLiteral("primeira"));
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_FALSE(t.Timer2->isActive());
 }

@@ -82,22 +82,43 @@ TEST_F(GuardTest, GuardedSlotsNeverLetAnExceptionReachQt)
     EXPECT_EQ(seen[1].sender, &button);
 }
 
-TEST_F(GuardTest, AnErrorWhileTheHandlerRunsWaitsForItInsteadOfReenteringIt)
+TEST_F(GuardTest, AnErrorWhileTheErrorWindowShowsWaitsForItInsteadOfReenteringIt)
 {
     int depth = 0, maxDepth = 0;
     setExceptionHandler([&](QObject *, const std::exception_ptr &e) {
         ++depth;
         maxDepth = std::max(maxDepth, depth);
         seen.push_back({nullptr, errorMessage(e)});
-        if (seen.size() == 1) // while "showing" the first error, another handler fails
+        ErrorWindowShowing showing; // the error window is up
+        if (seen.size() == 1) { // while it shows the first error, other handlers fail
             guard(nullptr, [] { throw UserError(QStringLiteral("segundo")); });
+            guard(nullptr, [] { throw UserError(QStringLiteral("terceiro")); });
+        }
         --depth;
     });
     guard(nullptr, [] { throw UserError(QStringLiteral("primeiro")); });
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].message, QStringLiteral("primeiro"));
     EXPECT_EQ(seen[1].message, QStringLiteral("segundo"));
+    EXPECT_EQ(seen[2].message, QStringLiteral("terceiro"));
     EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(GuardTest, AnErrorInAnotherWindowOfTheHandlerIsHandledAtOnce)
+{
+    // The handler opens a window the operator works in (not the error window): an error there
+    // is handled while that window is still open.
+    QStringList order;
+    setExceptionHandler([&](QObject *, const std::exception_ptr &e) {
+        const QString m = errorMessage(e);
+        order << QStringLiteral("inicio ") + m;
+        if (m == QLatin1String("lista"))
+            guard(nullptr, [] { throw UserError(QStringLiteral("impressao")); });
+        order << QStringLiteral("fim ") + m;
+    });
+    guard(nullptr, [] { throw UserError(QStringLiteral("lista")); });
+    EXPECT_EQ(order, (QStringList{QStringLiteral("inicio lista"), QStringLiteral("inicio impressao"),
+                                  QStringLiteral("fim impressao"), QStringLiteral("fim lista")}));
 }
 
 TEST_F(GuardTest, SuppressedErrorsAreDroppedAndAFailingHandlerIsContained)

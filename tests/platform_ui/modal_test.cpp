@@ -5,6 +5,7 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/testing/ModalScript.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -101,6 +102,26 @@ TEST(ModalRunner, AWindowThatClosesByItselfIsWaitedFor)
     script.expectSelfClose(QStringLiteral("Auto"));
     EXPECT_EQ(runModal(&dialog), QDialog::Accepted);
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST(ModalRunner, InAHostAModalWithoutResponderRunsAndTheHostAnswersIt)
+{
+    // A host (an integrator's headless run, a kiosk) answers the library's windows itself:
+    // without the test programs' strictness the window runs, even on the offscreen platform.
+    ASSERT_EQ(modalResponder(), nullptr);
+    const UnansweredModalHandler strict = setUnansweredModalHandler(nullptr);
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("Pergunta"));
+    QString answered;
+    QTimer::singleShot(0, [&] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            answered = modal->objectName();
+            modal->accept();
+        }
+    });
+    EXPECT_EQ(runModal(&dialog), QDialog::Accepted);
+    setUnansweredModalHandler(strict);
+    EXPECT_EQ(answered, QStringLiteral("Pergunta"));
 }
 
 TEST(ModalRunnerDeathTest, AModalWithoutResponderStopsTheRunInsteadOfHanging)

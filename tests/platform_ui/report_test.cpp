@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPageRanges>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -196,4 +198,29 @@ TEST(Report, AnUnwritablePdfPathIsAnError)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_THROW(exportPdf(twoLevelReport(), dir.filePath(QStringLiteral("arquivo/y.pdf"))), std::runtime_error);
+}
+
+TEST(Report, APrinterWithAPageRangeGetsOnlyThosePages)
+{
+    Report r = twoLevelReport();
+    r.groups.clear();
+    r.data.rows.clear();
+    for (int i = 0; i < 120; ++i)
+        r.data.rows.push_back({QStringLiteral("P"), 1, 5000 + i, 1.0});
+    ASSERT_EQ(layoutReport(r).pageCount(), 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("range.pdf"));
+    {
+        QPdfWriter writer(path);
+        QPageRanges ranges;
+        ranges.addPage(2);
+        ranges.addPage(3);
+        writer.setPageRanges(ranges);
+        renderReport(r, layoutReport(r), writer);
+    }
+    const QStringList pages = pdfPages(path);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(lines(pages[0]).last().endsWith(QStringLiteral("Pag.: 2"))) << pages[0].toStdString();
+    EXPECT_TRUE(lines(pages[1]).last().endsWith(QStringLiteral("Pag.: 3"))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("5050")));
 }

@@ -254,7 +254,10 @@ void LeituraPallet::LeCaixa()
     }
 
     if (m_dados.palletCompleto()) {
-        m_tela.pressionaEncerrar();
+        // Closed through B_Encerrar; when that is disabled (the pallet is "COMPLETO") the read
+        // is refused aloud, never swallowed.
+        if (!m_tela.pressionaEncerrar())
+            m_tela.mensagem(textos_leitura::palletJaConcluido);
         return;
     }
 

@@ -24,7 +24,8 @@ public:
     virtual ~TelaLeitura() = default;
     // A plain message (OK only) in the station message window's big panel.
     virtual void mensagem(const QString &texto) = 0;
-    // A Yes/No question in the message window's label; false only for No.
+    // A Yes/No question in the message window's label; true only for an explicit Yes (No, Esc
+    // and a window closed without an answer are a No).
     virtual bool pergunta(const QString &texto) = 0;
     virtual void SuspendeLeituraPorta() = 0;
     virtual void ReiniciaLeituraPorta() = 0;
@@ -34,8 +35,8 @@ public:
     virtual void encerrarSegueLinha() = 0;
     // A field of the grid's current row; Null when the grid has no row.
     virtual QVariant valorGrade(const QString &campo) const = 0;
-    // Presses B_Encerrar (nothing happens while it is disabled).
-    virtual void pressionaEncerrar() = 0;
+    // Presses B_Encerrar; false when it is disabled (nothing was done).
+    virtual bool pressionaEncerrar() = 0;
     virtual void TocaSomOk() = 0;
     // The box label with the layout chosen at mounting.
     virtual void ImprimeEtiquetaCaixa(const QString &numeroCaixa) = 0;

@@ -19,24 +19,62 @@ ExceptionHandler &installedHandler()
     return handler;
 }
 
+// Work that waited for the error window to close, in arrival order: errors for the handler,
+// or a window's own showing (whenFree).
 struct Pending {
     QPointer<QObject> sender;
     std::exception_ptr error;
+    std::function<void()> show;
 };
 
-// Errors that arrived while the handler was busy; handed over in arrival order.
 std::deque<Pending> &pendingErrors()
 {
     static std::deque<Pending> queue;
     return queue;
 }
 
-bool g_handling = false;
+int g_errorWindow = 0;
+bool g_draining = false;
 thread_local int t_suppress = 0;
 constexpr std::size_t kMaxPending = 32;
 
+void callHandler(QObject *sender, const std::exception_ptr &error) noexcept;
+
+void queue(Pending p)
+{
+    auto &q = pendingErrors();
+    if (q.size() < kMaxPending)
+        q.push_back(std::move(p));
+    else
+        qCWarning(lcGuard, "too many errors while the error window was open; one dropped");
+}
+
+// Hands over what waited, once the error window is closed; a window shown from here that
+// holds errors back again is waited for by this same loop.
+void drain() noexcept
+{
+    if (g_draining)
+        return;
+    g_draining = true;
+    while (g_errorWindow == 0 && !pendingErrors().empty()) {
+        Pending next = std::move(pendingErrors().front());
+        pendingErrors().pop_front();
+        if (next.show) {
+            try {
+                next.show();
+            } catch (...) {
+                qCCritical(lcGuard, "showing an error failed");
+            }
+        } else {
+            callHandler(next.sender.data(), next.error);
+        }
+    }
+    g_draining = false;
+}
+
 void defaultHandler(QObject *, const std::exception_ptr &error)
 {
+    ErrorWindowShowing showing;
     showMessage(nullptr, QStringLiteral("Erro"), errorMessage(error), QMessageBox::Critical);
 }
 
@@ -109,22 +147,31 @@ void handleException(QObject *sender, std::exception_ptr error) noexcept
         qCDebug(lcGuard, "error ignored by the caller");
         return;
     }
-    if (g_handling) {
-        auto &queue = pendingErrors();
-        if (queue.size() < kMaxPending)
-            queue.push_back({QPointer<QObject>(sender), error});
-        else
-            qCWarning(lcGuard, "too many errors while the error window was open; one dropped");
+    if (g_errorWindow > 0) {
+        queue({QPointer<QObject>(sender), error, {}});
         return;
     }
-    g_handling = true;
     callHandler(sender, error);
-    while (!pendingErrors().empty()) {
-        Pending next = pendingErrors().front();
-        pendingErrors().pop_front();
-        callHandler(next.sender.data(), next.error);
+    drain();
+}
+
+ErrorWindowShowing::ErrorWindowShowing() { ++g_errorWindow; }
+
+ErrorWindowShowing::~ErrorWindowShowing()
+{
+    if (--g_errorWindow == 0)
+        drain();
+}
+
+bool ErrorWindowShowing::active() { return g_errorWindow > 0; }
+
+void ErrorWindowShowing::whenFree(QObject *sender, std::function<void()> show)
+{
+    if (g_errorWindow > 0) {
+        queue({QPointer<QObject>(sender), nullptr, std::move(show)});
+        return;
     }
-    g_handling = false;
+    show();
 }
 
 SuppressErrors::SuppressErrors() { ++t_suppress; }

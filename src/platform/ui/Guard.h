@@ -45,9 +45,24 @@ QString errorMessage(const std::exception_ptr &error);
 QString errorMessage(const std::exception &error);
 
 // Hands an exception to the installed handler. Never throws. A SilentAbort is dropped. While
-// the handler is running (showing a window), further exceptions are queued and handed over one
-// after the other once it returns, so the handler is never re-entered.
+// the error window is showing (an ErrorWindowShowing lives), exceptions wait in one queue and
+// are handed over in arrival order once it closes, so that window never opens inside itself.
+// Any other window the handler opens (a list the operator works in) holds nothing back: an
+// error there is shown at once.
 void handleException(QObject *sender, std::exception_ptr error) noexcept;
+
+// Marks the time the error window (or the plain error box before it exists) is showing. When
+// the last instance ends, the errors that waited are handed to the handler.
+class ErrorWindowShowing {
+public:
+    ErrorWindowShowing();
+    ~ErrorWindowShowing();
+    ErrorWindowShowing(const ErrorWindowShowing &) = delete;
+    ErrorWindowShowing &operator=(const ErrorWindowShowing &) = delete;
+    static bool active();
+    // Runs `show` now, or in its turn after the error window closed when it is showing.
+    static void whenFree(QObject *sender, std::function<void()> show);
+};
 
 // While an instance lives on this thread, exceptions reaching the guard are dropped (logged at
 // debug level only). Used where a Part says an error of a step is ignored, e.g. moving the focus

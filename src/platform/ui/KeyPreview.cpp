@@ -56,14 +56,25 @@ namespace {
 
 class PreviewFilter : public QObject {
 public:
+    // The filter sits on the application object, which may be the host's: it is made on first
+    // use and removed by releaseKeyPreview(), so a host can unload the library and go on.
     static PreviewFilter &instance()
     {
-        static PreviewFilter *filter = [] {
-            auto *f = new PreviewFilter;
-            qApp->installEventFilter(f);
-            return f;
-        }();
-        return *filter;
+        if (!s_filter) {
+            s_filter = new PreviewFilter;
+            qApp->installEventFilter(s_filter);
+        }
+        return *s_filter;
+    }
+    static void release()
+    {
+        PreviewFilter *f = s_filter;
+        s_filter = nullptr;
+        if (!f)
+            return;
+        if (qApp)
+            qApp->removeEventFilter(f);
+        delete f;
     }
 
     void add(QWidget *window, KeyPreviewWindow *handler)
@@ -106,6 +117,7 @@ protected:
     }
 
 private:
+    static inline PreviewFilter *s_filter = nullptr;
     QHash<QWidget *, KeyPreviewWindow *> m_windows;
     const QKeyEvent *m_lastEvent = nullptr;
     QPointer<QWidget> m_lastTarget;
@@ -127,6 +139,11 @@ void installKeyPreview(QWidget *window, KeyPreviewWindow *handler)
 void removeKeyPreview(QWidget *window)
 {
     PreviewFilter::instance().remove(window);
+}
+
+void releaseKeyPreview()
+{
+    PreviewFilter::release();
 }
 
 bool isEnterKey(const QKeyEvent *event)

@@ -41,6 +41,10 @@ public:
 // menus) are windows of their own and are not previewed. Ends when the window is destroyed.
 void installKeyPreview(QWidget *window, KeyPreviewWindow *handler);
 void removeKeyPreview(QWidget *window);
+// Takes the key preview's filter off the application object (library unload: the application
+// may be the host's and outlive the library's code). Windows previewed before lose their
+// preview; the next installKeyPreview puts the filter back.
+void releaseKeyPreview();
 
 // How a focused control treats Enter in the base screens.
 enum class EnterKind {

@@ -1,12 +1,9 @@
 #include "platform/ui/ModalRunner.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcModal, "floorline.ui.modal", QtWarningMsg)
 
@@ -15,15 +12,8 @@ namespace fl::ui {
 namespace {
 
 ModalResponder *g_responder = nullptr;
+UnansweredModalHandler g_unanswered = nullptr;
 int g_depth = 0;
-
-bool cannotAnswerInteractively()
-{
-    if (qEnvironmentVariableIsSet("FLOORLINE_MODAL_FAILFAST"))
-        return true;
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
 
 // Calls the responder for one dialog while it is shown, again and again until it closes.
 class ResponderDriver : public QObject {
@@ -112,18 +102,22 @@ QString describeWindow(const QWidget *window)
     return name;
 }
 
+UnansweredModalHandler setUnansweredModalHandler(UnansweredModalHandler handler)
+{
+    UnansweredModalHandler previous = g_unanswered;
+    g_unanswered = handler;
+    return previous;
+}
+
 int runModal(QDialog *dialog)
 {
     if (!dialog)
         return QDialog::Rejected;
     ModalResponder *responder = g_responder;
-    if (!responder && cannotAnswerInteractively()) {
-        std::fprintf(stderr,
-                     "floorline: modal window %s was shown with no responder installed; "
-                     "nobody can answer it here, stopping instead of waiting forever.\n",
-                     qPrintable(describeWindow(dialog)));
-        std::fflush(stderr);
-        std::abort();
+    if (!responder && g_unanswered) {
+        g_unanswered(dialog);
+        qCWarning(lcModal, "modal window %s not shown: nobody can answer it", qPrintable(describeWindow(dialog)));
+        return QDialog::Rejected;
     }
     ++g_depth;
     struct DepthGuard {

@@ -24,11 +24,18 @@ public:
 ModalResponder *setModalResponder(ModalResponder *responder);
 ModalResponder *modalResponder();
 
+// What the runner does with a modal window shown while no responder is installed. Unset (the
+// default, and always in a host's process) the window runs normally: a person answers it, or
+// the host does through QApplication::activeModalWidget(). The project's own test programs set
+// a handler that reports the window and ends the test run, so a forgotten answer never hangs
+// a headless test. If the handler returns, the window is not shown and counts as rejected.
+using UnansweredModalHandler = void (*)(QDialog *dialog);
+// Installs the handler (nullptr removes it) and returns the previous one.
+UnansweredModalHandler setUnansweredModalHandler(UnansweredModalHandler handler);
+
 // Shows every modal window of the library: message boxes, questions, input boxes, dialogs.
-// Returns the dialog's result code. With a responder installed the responder answers it. On a
-// platform without a screen (offscreen, minimal) or with FLOORLINE_MODAL_FAILFAST set, a modal
-// window shown with no responder cannot be answered: the runner prints which window it was and
-// aborts the process instead of waiting forever.
+// Returns the dialog's result code. With a responder installed the responder answers it;
+// otherwise see UnansweredModalHandler. Never ends the process.
 int runModal(QDialog *dialog);
 
 // Depth of modal windows currently shown through the runner.

@@ -53,12 +53,23 @@ fl::report::ReportData reportData(const fl::db::QueryModel &model)
 
 bool printReportWithDialog(QWidget *parent, const fl::report::Report &report)
 {
+    // The dialog offers the report's own pages; the range chosen is honoured when painting.
+    const fl::report::ReportLayout layout = fl::report::layoutReport(report);
     QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, layout.pageCount());
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
+    dialog.setMinMax(1, layout.pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     if (runModal(&dialog) != QDialog::Accepted)
         return false;
-    printTo(printer, report);
+    if (printer.printRange() == QPrinter::AllPages)
+        printer.setPageRanges(QPageRanges());
+    printer.setFullPage(true);
+    printer.setDocName(report.name);
+    fl::report::renderReport(report, layout, printer);
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace fl::ui {
 fl::report::ReportData reportData(const fl::db::QueryModel &model);
 
 // Prints a report after the print dialog (shown through the modal runner); false when the
-// operator cancelled. Throws when printing fails.
+// operator cancelled. The dialog offers the report's pages (1 to its last) and only the range
+// chosen there is printed. Throws when printing fails.
 bool printReportWithDialog(QWidget *parent, const fl::report::Report &report);
 
 // Prints a report straight to the default printer, without a dialog. When the setting

@@ -1,5 +1,7 @@
 #include "platform/ui/report/ReportLayout.h"
 
+#include <QPageRanges>
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -280,11 +282,17 @@ void renderReport(const Report &report, const ReportLayout &layout, QPagedPaintD
     if (!painter.begin(&device))
         throw std::runtime_error("the report could not be sent to the printer or file");
     const double pxPerMm = device.logicalDpiX() / 25.4;
+    // A printer set to a page range (by the print dialog) gets only those pages.
+    const QPageRanges ranges = device.pageRanges();
+    bool first = true;
     for (int i = 0; i < layout.pageCount(); ++i) {
-        if (i > 0 && !device.newPage()) {
+        if (!ranges.isEmpty() && !ranges.contains(i + 1))
+            continue;
+        if (!first && !device.newPage()) {
             painter.end();
             throw std::runtime_error("the printer refused a new page");
         }
+        first = false;
         paintPage(painter, report, layout, i, pxPerMm);
     }
     painter.end();

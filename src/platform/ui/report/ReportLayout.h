@@ -47,7 +47,8 @@ void paintPage(QPainter &painter, const Report &report, const ReportLayout &layo
 QImage renderPage(const Report &report, const ReportLayout &layout, int pageIndex, double dpi);
 
 // Paints every page on a paged device (a PDF writer or a printer; a printer must be in full-page
-// mode), page size from the report, no device margins.
+// mode), page size from the report, no device margins. When the device has page ranges (chosen
+// in the print dialog), only the pages in them are painted; a range past the report paints none.
 // Throws std::runtime_error when the device cannot be painted on.
 void renderReport(const Report &report, const ReportLayout &layout, QPagedPaintDevice &device);
 
