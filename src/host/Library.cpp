@@ -4,6 +4,8 @@
 #include "common/U_Erro.h"
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
+#include "labels/jobs/IniciaJobs.h"
+#include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "pallet/U_Pallet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -90,6 +92,14 @@ Library::Library()
     // Ex_F_Pallet opens the pallet maintenance screen unless a host (or a test) set its own.
     if (!hasPalletScreenFactory())
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
+    // The pallet screen's label requests start label jobs (unless a test set its own starter);
+    // LibExit stops running jobs, within a bound, before the shared objects go.
+    if (!fl::pallet::hasLabelJobStarter())
+        fl::pallet::setLabelJobStarter([](const fl::pallet::LabelJobRequest &r) {
+            fl::labels::TGeraEtiquetaTesteira::CriarEtq(
+                fl::labels::etiquetaPallet(r.portaImpressora, r.idLayoutImpressao, r.codigoEmpresa, r.idPallet, r.numeroCaixa));
+        });
+    addShutdownHook([] { fl::labels::jobs::stopAll(fl::labels::jobs::shutdownTimeoutMs()); });
 }
 
 Library::~Library() = default;

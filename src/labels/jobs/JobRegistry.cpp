@@ -108,7 +108,7 @@ bool LabelJobState::waitFinished(int ms)
 void LabelJobState::pause(int ms)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait_for(lock, std::chrono::milliseconds(ms), [] { return registry().closing.load(); });
+    m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_terminate.load() || registry().closing.load(); });
 }
 
 void LabelJobState::wake()

@@ -28,7 +28,8 @@ public:
     void markFinished();
     // Waits on the calling (non-UI) thread; true when finished. `ms` < 0 waits forever.
     bool waitFinished(int ms);
-    // Sleeps up to `ms` on the job thread; returns early when the library is shutting down.
+    // Sleeps up to `ms` on the job thread; returns early when asked to terminate or when the
+    // library is shutting down.
     void pause(int ms);
     void wake();
 
