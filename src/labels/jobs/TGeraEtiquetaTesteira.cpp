@@ -100,10 +100,12 @@ void TGeraEtiquetaTesteira::executaEtiquetas(LabelJobState &estado, RegrasCaixa 
     TEtiqueta &e = etiqueta;
     // 2. Preparation.
     e.iteracaoEtiquetas = 0;
-    jobs::runOnUi([this] { defineStatus(etiqueta.BarraStatus, QStringLiteral("Etiquetas : 1 de ") + QString::number(etiqueta.qtdEtiquetas)); });
+    if (e.BarraStatus)
+        jobs::runOnUi([this] { defineStatus(etiqueta.BarraStatus, QStringLiteral("Etiquetas : 1 de ") + QString::number(etiqueta.qtdEtiquetas)); });
     if (e.qtdEtiquetas <= 0)
         e.qtdEtiquetas = 1;
-    jobs::runOnUi([this] { defineProgresso(etiqueta.BarraProgressao, etiqueta.qtdEtiquetas, 0); });
+    if (e.BarraProgressao)
+        jobs::runOnUi([this] { defineProgresso(etiqueta.BarraProgressao, etiqueta.qtdEtiquetas, 0); });
 
     // 3. One label after the other.
     for (int i = 0; i < e.qtdEtiquetas; ++i) {
@@ -165,9 +167,12 @@ void TGeraEtiquetaTesteira::executaEtiquetas(LabelJobState &estado, RegrasCaixa 
         atualizaTela();
 
         if (validouEtq && (etiquetaImpressa || !e.imprimeTesteira)) {
-            jobs::runOnUi([this] { mostraPainel(etiqueta.pnlConfirmaPesagem, true); });
-            estado.pause(tempoConfirmacaoMs());
-            jobs::runOnUi([this] { mostraPainel(etiqueta.pnlConfirmaPesagem, false); });
+            if (e.pnlConfirmaPesagem)
+                jobs::runOnUi([this] { mostraPainel(etiqueta.pnlConfirmaPesagem, true); });
+            if (tempoConfirmacaoMs() > 0)
+                estado.pause(tempoConfirmacaoMs());
+            if (e.pnlConfirmaPesagem)
+                jobs::runOnUi([this] { mostraPainel(etiqueta.pnlConfirmaPesagem, false); });
         } else {
             e.retornoValidacaoTesteira = etiquetaImpressa;
         }
@@ -176,6 +181,12 @@ void TGeraEtiquetaTesteira::executaEtiquetas(LabelJobState &estado, RegrasCaixa 
 
 void TGeraEtiquetaTesteira::atualizaTela()
 {
+    // Controls and queries that are nil are skipped: no call to the user-interface thread at all.
+    {
+        const TEtiqueta &e = etiqueta;
+        if (!e.BarraProgressao && !e.BarraStatus && !e.Q_Rastreabilidade && !e.Q_Resumo && !e.Q_BuscaPallet && !e.Q_SaldoProducao)
+            return;
+    }
     bool falhouPallet = false;
     jobs::runOnUi([this, &falhouPallet] {
         const TEtiqueta &e = etiqueta;
