@@ -60,46 +60,7 @@ void JobPlantTest::TearDown()
 {
     EXPECT_EQ(fl::labels::jobs::stopAll(20000), 0);
     fl::labels::instalaExibidorMensagem({});
-    m_db.reset();
-    sqlite3_close(m_host);
-    m_host = nullptr;
-    fl::db::ServerClock::reset();
-}
-
-void JobPlantTest::exec(const QString &sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(m_host, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        ADD_FAILURE() << "SQL failed: " << (err ? err : "?") << "\n" << sql.toStdString();
-        sqlite3_free(err);
-    }
-}
-
-QVariant JobPlantTest::scalar(const QString &sql)
-{
-    sqlite3_stmt *st = nullptr;
-    QVariant out;
-    if (sqlite3_prepare_v2(m_host, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "SQL failed: " << sqlite3_errmsg(m_host) << "\n" << sql.toStdString();
-        return out;
-    }
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        switch (sqlite3_column_type(st, 0)) {
-        case SQLITE_INTEGER:
-            out = static_cast<qint64>(sqlite3_column_int64(st, 0));
-            break;
-        case SQLITE_FLOAT:
-            out = sqlite3_column_double(st, 0);
-            break;
-        case SQLITE_TEXT:
-            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            break;
-        default:
-            break;
-        }
-    }
-    sqlite3_finalize(st);
-    return out;
+    PlantDbTest::TearDown();
 }
 
 qint64 JobPlantTest::count(const QString &table, const QString &where)

@@ -6,7 +6,7 @@
 // instead of shown.
 
 #include "labels/TEtiqueta.h"
-#include "platform/db/Database.h"
+#include "support/PlantDb.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -15,17 +15,16 @@
 #include <memory>
 #include <mutex>
 
-struct sqlite3;
-
 struct MensagemVista {
     QString texto;
     int fonte = 0;
     bool som = false;
 };
 
-class JobPlantTest : public ::testing::Test {
+class JobPlantTest : public PlantDbTest {
 public:
-    void exec(const QString &sql);
+    // Raw SQL on the host connection, for case tables.
+    void run(const QString &sql) { exec(sql); }
 
 protected:
     void SetUp() override;
@@ -34,7 +33,6 @@ protected:
     // Without the library's "Data_Base" (a test that loads the whole library attaches its own).
     bool m_attachDataBase = true;
 
-    QVariant scalar(const QString &sql);
     qint64 count(const QString &table, const QString &where = QString());
 
     // A box label of product 1001 on order 100, item 1000, lot 5, line 1, printed with the ZPL
@@ -49,8 +47,6 @@ protected:
 
     QString m_file;
     QString m_fifo;
-    sqlite3 *m_host = nullptr;
-    std::unique_ptr<fl::db::Database> m_db;
     std::unique_ptr<QTemporaryDir> m_dir;
 
 private:

@@ -180,6 +180,13 @@ TEST_F(Jobs, AFailedLabelNeverUndoesAnEarlierOne)
     EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(NUMERO_CAIXA) FROM \"TARVO_PCP.LOTE_ENTRADA\"")).toString(), QStringLiteral("000001007"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NUMERO_CAIXA FROM \"TARVO_PCP.LOTE_ENTRADA_NAO_IMPRESSA\"")).toString(), QStringLiteral("000002007"));
     EXPECT_EQ(sink.count(), 1); // the run ended at label 2
+
+    // The number of the undone label is never drawn again.
+    exec(QStringLiteral("DROP TRIGGER so_uma"));
+    e.qtdEtiquetas = 1;
+    e.geraProducaoAutomatica = false;
+    ASSERT_TRUE(TGeraEtiquetaTesteira::CriarEtq(e).wait(30000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(NUMERO_CAIXA) FROM \"TARVO_PCP.LOTE_ENTRADA\"")).toString(), QStringLiteral("000003007"));
 }
 
 TEST_F(Jobs, EmptyBoxNumberFailsTheLabelAndRecordsNothing)

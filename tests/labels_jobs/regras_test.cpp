@@ -6,6 +6,7 @@
 #include "labels/jobs/U_GeraEtiquetaProducao.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/Query.h"
+#include "platform/ui/report/NumberFormat.h"
 
 using namespace fl::labels;
 
@@ -46,10 +47,10 @@ TEST_F(Regras, BoxNumberFromMaskFactoryCodeAndSequence)
 
 TEST_F(Regras, NumberMasksAndPlcString)
 {
-    EXPECT_EQ(FormataNumero(12.5, QStringLiteral("0.000 Kg")), QStringLiteral("12,500 Kg"));
-    EXPECT_EQ(FormataNumero(1234.5, QStringLiteral("#,##0.000")), QStringLiteral("1.234,500"));
-    EXPECT_EQ(FormataNumero(3.456, QStringLiteral("#####0.00")), QStringLiteral("3,46"));
-    EXPECT_EQ(FormataNumero(7, QStringLiteral("000")), QStringLiteral("007"));
+    EXPECT_EQ(fl::report::formatNumber(12.5, QStringLiteral("0.000 Kg")), QStringLiteral("12,500 Kg"));
+    EXPECT_EQ(fl::report::formatNumber(1234.5, QStringLiteral("#,##0.000")), QStringLiteral("1.234,500"));
+    EXPECT_EQ(fl::report::formatNumber(3.456, QStringLiteral("#####0.00")), QStringLiteral("3,46"));
+    EXPECT_EQ(fl::report::formatNumber(7, QStringLiteral("000")), QStringLiteral("007"));
     EXPECT_EQ(StringPLC(QStringLiteral("ABC"), 3, 12.5), QStringLiteral("ABC%03%12500g"));
 }
 
@@ -78,11 +79,11 @@ TEST_F(Regras, EveryValidationTextAndFont)
          QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!\r( Mínimo: 5 )"), 20},
         {"maximo", [](TEtiqueta &e, JobPlantTest &) { e.validaQtdMaxima = true; e.qtdPcMaxima = 2; },
          QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: 2 )"), 20},
-        {"pausa", [](TEtiqueta &, JobPlantTest &p) { p.exec(QStringLiteral("UPDATE \"TARVO_PCP.ITEM_TABELA_PCP\" SET SITUACAO = 'P'")); },
+        {"pausa", [](TEtiqueta &, JobPlantTest &p) { p.run(QStringLiteral("UPDATE \"TARVO_PCP.ITEM_TABELA_PCP\" SET SITUACAO = 'P'")); },
          QStringLiteral("Item em Pausa!"), 35},
-        {"concluido", [](TEtiqueta &, JobPlantTest &p) { p.exec(QStringLiteral("UPDATE \"TARVO_PCP.ITEM_TABELA_PCP\" SET SITUACAO = 'C'")); },
+        {"concluido", [](TEtiqueta &, JobPlantTest &p) { p.run(QStringLiteral("UPDATE \"TARVO_PCP.ITEM_TABELA_PCP\" SET SITUACAO = 'C'")); },
          QStringLiteral("Item já concluído!"), 35},
-        {"producao manual", [](TEtiqueta &, JobPlantTest &p) { p.exec(QStringLiteral("UPDATE \"TARVO_PCP.ITEM_TABELA_PCP\" SET QUANTIDADE_PRODUZIDA = 4")); },
+        {"producao manual", [](TEtiqueta &, JobPlantTest &p) { p.run(QStringLiteral("UPDATE \"TARVO_PCP.ITEM_TABELA_PCP\" SET QUANTIDADE_PRODUZIDA = 4")); },
          QStringLiteral("Operação não permitida! Já existe lançamento de produção manual para este produto 1001 e OP 100 !"), 18},
         {"idioma", [](TEtiqueta &e, JobPlantTest &) { e.validaIdiomaProduto = true; e.idIdioma = 2; },
          QStringLiteral("Idioma não cadastrado para o produto selecionado!"), 20},

@@ -69,9 +69,12 @@ void pinLibrary()
     }
 }
 
+// One call of a job to the user-interface thread. Once the call started running there, the job
+// waits for it to finish even while the library unloads (the call uses the job's data).
 struct UiCall {
     std::mutex mutex;
     std::condition_variable cv;
+    bool running = false;
     bool done = false;
     bool abandoned = false;
 };
@@ -218,6 +221,7 @@ bool runOnUi(const std::function<void()> &fn)
                     std::lock_guard<std::mutex> l(call->mutex);
                     if (call->abandoned)
                         return;
+                    call->running = true;
                 }
                 try {
                     fn();
@@ -234,7 +238,7 @@ bool runOnUi(const std::function<void()> &fn)
     }
     std::unique_lock<std::mutex> lock(call->mutex);
     while (!call->done) {
-        if (r.closing.load()) {
+        if (r.closing.load() && !call->running) {
             call->abandoned = true;
             return false;
         }

@@ -53,6 +53,8 @@ LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &origem, bool eti
     // Read on the screen's thread: the file of the screens' database, its user and company.
     JobSession session;
     try {
+        if (const fl::db::Database *tela = fl::db::Database::find(nomeBancoJob(origem)); tela && tela->inTransaction())
+            qCWarning(lcJob) << "a label job was started inside an open transaction of the screen; it cannot see its rows";
         session = jobSessionOf(nomeBancoJob(origem));
     } catch (const std::exception &e) {
         qCWarning(lcJob) << "label job without a database session:" << e.what();

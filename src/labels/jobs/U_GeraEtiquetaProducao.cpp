@@ -1,7 +1,7 @@
 #include "labels/jobs/U_GeraEtiquetaProducao.h"
 
 #include "common/routines/Rotinas.h"
-#include "platform/core/FormatSettings.h"
+#include "platform/ui/report/NumberFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -108,13 +108,13 @@ QString RegrasCaixa::GeraNumeroCaixa()
         const QString mascara = q.eof() ? QString() : q.field(0).asString();
         const bool imprimeEmpresa = !q.eof() && q.field(1).asInteger() == 1;
         const double n = ProximoSequencial(QStringLiteral("TARVO_PCP.SQ_NUMERO_CAIXA"));
-        QString numero = FormataNumero(n, mascara.isEmpty() ? QStringLiteral("00000000") : mascara);
+        QString numero = fl::report::formatNumber(n, mascara.isEmpty() ? QStringLiteral("00000000") : mascara);
         if (imprimeEmpresa) {
             bool ok = false;
             const double fabrica = m_etq.codigoFabricaCodBar.trimmed().toDouble(&ok);
             if (!ok)
                 return QString(); // the factory code is not a number: no box number
-            numero += FormataNumero(fabrica, QStringLiteral("000"));
+            numero += fl::report::formatNumber(fabrica, QStringLiteral("000"));
         }
         return numero;
     } catch (const std::exception &e) {
@@ -509,65 +509,10 @@ void RegrasCaixa::DesfazEtiqueta(const QString &motivo)
 
 // ---- Formats ---------------------------------------------------------------------------------
 
-QString FormataNumero(double valor, const QString &mascara)
-{
-    // Split the mask: literal prefix, number part, literal suffix.
-    int inicio = -1, fim = -1;
-    for (int i = 0; i < mascara.size(); ++i) {
-        const QChar c = mascara.at(i);
-        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
-            if (inicio < 0)
-                inicio = i;
-            fim = i + 1;
-        } else if (inicio >= 0) {
-            break;
-        }
-    }
-    if (inicio < 0)
-        return mascara;
-    const QString numero = mascara.mid(inicio, fim - inicio);
-    const int ponto = numero.indexOf(QLatin1Char('.'));
-    const QString inteira = ponto < 0 ? numero : numero.left(ponto);
-    const QString decimal = ponto < 0 ? QString() : numero.mid(ponto + 1);
-    const bool agrupa = inteira.contains(QLatin1Char(','));
-    const int minInteiros = static_cast<int>(inteira.count(QLatin1Char('0')));
-    const int maxDecimais = static_cast<int>(decimal.count(QLatin1Char('0')) + decimal.count(QLatin1Char('#')));
-    const int minDecimais = static_cast<int>(decimal.count(QLatin1Char('0')));
-
-    // Round half away from zero at the mask's decimals.
-    const double escala = std::pow(10.0, maxDecimais);
-    const double arredondado = std::round(std::fabs(valor) * escala + 1e-9 * escala) / escala;
-    QString texto = QString::number(arredondado, 'f', maxDecimais);
-    QString parteInteira = texto.section(QLatin1Char('.'), 0, 0);
-    QString parteDecimal = maxDecimais > 0 ? texto.section(QLatin1Char('.'), 1, 1) : QString();
-    while (parteDecimal.size() > minDecimais && parteDecimal.endsWith(QLatin1Char('0')))
-        parteDecimal.chop(1);
-    if (parteInteira == QLatin1String("0") && minInteiros == 0)
-        parteInteira.clear();
-    while (parteInteira.size() < minInteiros)
-        parteInteira.prepend(QLatin1Char('0'));
-    const auto &fmt = fl::core::FormatSettings::instance();
-    if (agrupa) {
-        QString agrupado;
-        for (int i = 0; i < parteInteira.size(); ++i) {
-            if (i > 0 && (parteInteira.size() - i) % 3 == 0)
-                agrupado += fmt.thousandSeparator;
-            agrupado += parteInteira.at(i);
-        }
-        parteInteira = agrupado;
-    }
-    QString resultado = parteInteira;
-    if (!parteDecimal.isEmpty())
-        resultado += fmt.decimalSeparator + parteDecimal;
-    if (valor < 0 && arredondado != 0)
-        resultado.prepend(QLatin1Char('-'));
-    return mascara.left(inicio) + resultado + mascara.mid(fim);
-}
-
 QString StringPLC(const QString &leitura, double pecas, double pesoLiquidoKg)
 {
     const double gramas = std::round(pesoLiquidoKg * 1000.0 * 1000.0) / 1000.0;
-    return leitura + QLatin1Char('%') + FormataNumero(pecas, QStringLiteral("00")) + QLatin1Char('%')
+    return leitura + QLatin1Char('%') + fl::report::formatNumber(pecas, QStringLiteral("00")) + QLatin1Char('%')
            + QString::number(gramas, 'g', 15) + QLatin1Char('g');
 }
 

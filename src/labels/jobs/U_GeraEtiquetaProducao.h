@@ -101,10 +101,6 @@ private:
     QVariant m_idContaCorrenteGerado; // the stock movement the reprocessing of this label wrote
 };
 
-// Delphi-style number mask: '0' digit, '#' optional digit, ',' in the integer part groups by
-// thousands, '.' the decimal point; other characters are copied. Uses the process's separators.
-QString FormataNumero(double valor, const QString &mascara);
-
 // The PLC string of the automatic-production record: reading + "%" + pieces "00" + "%" +
 // grams + "g".
 QString StringPLC(const QString &leitura, double pecas, double pesoLiquidoKg);

@@ -5,6 +5,7 @@
 #include "common/routines/Rotinas.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/ui/report/NumberFormat.h"
 
 #include <cmath>
 
@@ -101,8 +102,8 @@ bool RegrasCaixa::ValidaEtiqueta()
 
     // 6. Weight range.
     if (e.validaPesoMinimoMaximo && (e.pesoLiquido < e.pesoMinimo || e.pesoLiquido > e.pesoMaximo))
-        falha(QStringLiteral("Peso inválido!\rDeve estar entre ") + FormataNumero(e.pesoMinimo, QStringLiteral("0.000 Kg"))
-                  + QStringLiteral(" e ") + FormataNumero(e.pesoMaximo, QStringLiteral("0.000 Kg")),
+        falha(QStringLiteral("Peso inválido!\rDeve estar entre ") + fl::report::formatNumber(e.pesoMinimo, QStringLiteral("0.000 Kg"))
+                  + QStringLiteral(" e ") + fl::report::formatNumber(e.pesoMaximo, QStringLiteral("0.000 Kg")),
               23);
 
     // 7. Production date against the materials parameters of the product's warehouse company.
@@ -325,8 +326,8 @@ void RegrasCaixa::validaRastreioOrigem()
     const double pedido = e.etiquetaRetornoMateriaPrima ? e.pesoRetornoMateriaPrima : e.pesoLiquido;
     if (r.unidadeMedida == QLatin1String("KG") && r.saldoProduzir < pedido)
         falha(QStringLiteral("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: ")
-                  + FormataNumero(r.pesoRecepcionado, QStringLiteral("#####0.00")) + QStringLiteral(" Kg, Quantidade Produzida ")
-                  + FormataNumero(r.pesoProduzido, QStringLiteral("#####0.00")) + QStringLiteral(" Kg. Ordem de Recebimento ")
+                  + fl::report::formatNumber(r.pesoRecepcionado, QStringLiteral("#####0.00")) + QStringLiteral(" Kg, Quantidade Produzida ")
+                  + fl::report::formatNumber(r.pesoProduzido, QStringLiteral("#####0.00")) + QStringLiteral(" Kg. Ordem de Recebimento ")
                   + QString::number(r.idOrdemRecebimento, 'g', 15) + QStringLiteral(" de ") + textoData(r.dataRecebimento)
                   + QStringLiteral(" ID. Rastreio: ") + QString::number(r.idRastreioOrigem, 'g', 15),
               18);
@@ -362,7 +363,7 @@ void RegrasCaixa::validaRetorno()
     const double saldo = q.field(0).asFloat();
     if (saldo < e.pesoRetornoMateriaPrima)
         falha(QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos ")
-                  + FormataNumero(e.pesoRetornoMateriaPrima - saldo, QStringLiteral("#,##0.000"))
+                  + fl::report::formatNumber(e.pesoRetornoMateriaPrima - saldo, QStringLiteral("#,##0.000"))
                   + QStringLiteral("Kg lançados na Entrada da Produção !"),
               25);
 }
