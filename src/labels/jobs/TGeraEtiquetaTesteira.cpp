@@ -10,6 +10,9 @@
 #include "platform/db/Query.h"
 
 #include <QFile>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWidget>
 #include <QLoggingCategory>
 #include <atomic>
 
