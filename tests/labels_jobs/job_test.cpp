@@ -64,7 +64,7 @@ TEST_F(Jobs, ThreeLabelsKeepTheSuppliedNumberForTheFirstOnly)
     for (const QByteArray &l : sink.labels())
         impressos << campo(l, 0);
     EXPECT_EQ(impressos, (QStringList{QStringLiteral("123"), QStringLiteral("000001007"), QStringLiteral("000002007")}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(NUMERO_CAIXA, ',') FROM \"TARVO_PCP.LOTE_ENTRADA\" ORDER BY ID_LOTE_ENTRADA")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(NUMERO_CAIXA, ',') FROM (SELECT NUMERO_CAIXA FROM \"TARVO_PCP.LOTE_ENTRADA\" ORDER BY ID_LOTE_ENTRADA)")).toString(),
               QStringLiteral("123,000001007,000002007"));
     EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
 }
@@ -266,6 +266,7 @@ TEST_F(Jobs, SpoolerJobDoesNotWaitForThePrintLock)
     LabelJobHandle a = TGeraEtiquetaTesteira::CriarEtq(direto);
     while (!mostrado)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TGeraEtiquetaTesteira::setTempoConfirmacaoMs(0); // the first job is already in its pause
 
     TEtiqueta spool = etiquetaCaixa(QStringLiteral("GENERIC"));
     spool.imprimeTesteira = false;
@@ -283,7 +284,6 @@ TEST_F(Jobs, SpoolerJobDoesNotWaitForThePrintLock)
     EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA")), 2);
     a.terminate();
     EXPECT_TRUE(a.wait(30000));
-    TGeraEtiquetaTesteira::setTempoConfirmacaoMs(0);
     c.terminate();
     EXPECT_TRUE(c.wait(30000));
 }

@@ -190,7 +190,7 @@ TEST_F(Regras, BoxRecordWithEveryColumnAndItsSideRecords)
     ASSERT_GT(id, 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT NUMERO_CAIXA || '|' || QUANTIDADE || '|' || PESO || '|' || ID_TABELA_PCP || '|' || NOME_TERMINAL"
                                     " || '|' || COALESCE(ID_PROCESSO, 'null') || '|' || PESO_PADRAO_REAL || '|' || UTILIZA_PROCESSO_PRODUCAO"
-                                    " || '|' || COALESCE(ID_RASTREIO_ORIGEM, 'null') || '|' || DATA_PRODUCAO = CAST(DATA_PRODUCAO AS INTEGER)"
+                                    " || '|' || COALESCE(ID_RASTREIO_ORIGEM, 'null') || '|' || (DATA_PRODUCAO = CAST(DATA_PRODUCAO AS INTEGER))"
                                     " FROM \"TARVO_PCP.LOTE_ENTRADA\" WHERE ID_LOTE_ENTRADA = %1").arg(id)).toString(),
               QStringLiteral("000001007|3|12.5|100|ESTACAO1|null|12.0|1|null|1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_LOTE_ENTRADA FROM \"TARVO_PCP.ETIQUETA_INTERNA\"")).toLongLong(), id);
