@@ -63,6 +63,7 @@ void TcpSink::run()
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept(m_listen, nullptr, nullptr);
             if (fd >= 0) {
+                ++m_accepted;
                 if (m_neverRead) {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_open << fd;

@@ -20,6 +20,8 @@ public:
     int count() const;
     // Waits (up to `ms`) until `n` connections have been closed by their writers.
     bool waitFor(int n, int ms = 20000) const;
+    // Connections accepted so far.
+    int accepted() const { return m_accepted.load(); }
     // Drops every accepted connection (the writer sees a reset).
     void resetConnections();
 
@@ -29,6 +31,7 @@ private:
     quint16 m_port = 0;
     bool m_neverRead;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
     mutable std::mutex m_mutex;
     QList<QByteArray> m_labels;
     QList<int> m_open;

@@ -42,7 +42,7 @@ protected:
 TEST_F(LibExit, ReturnsWithinItsBoundWhileAJobWaitsOnAPrinter)
 {
     TcpSink sink(/*neverRead=*/true);
-    addLayoutZPL(30, 16 * 1024 * 1024); // far more than the socket buffers hold
+    addLayoutZPL(30, 8 * 1024 * 1024); // far more than the socket buffers hold
     fl::devices::setNetworkTimeouts({5000, 600000});
     fl::host::Library &lib = fl::host::Library::load();
     lib.dbSync(m_host);
@@ -50,8 +50,8 @@ TEST_F(LibExit, ReturnsWithinItsBoundWhileAJobWaitsOnAPrinter)
     TEtiqueta e = etiquetaCaixa(sink.port());
     e.idLayoutImpressao = 30;
     LabelJobHandle h = TGeraEtiquetaTesteira::CriarEtq(e);
-    // The job is in its write once the printer accepted the connection and the box exists.
-    while (count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA")) == 0)
+    // The job is in its write once the printer accepted its connection.
+    while (sink.accepted() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(h.processoTerminado());
 
