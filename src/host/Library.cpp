@@ -4,6 +4,7 @@
 #include "common/U_Erro.h"
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
+#include "labels/ControlesEtiqueta.h"
 #include "labels/jobs/IniciaJobs.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "pallet/U_Pallet.h"
@@ -92,6 +93,8 @@ Library::Library()
     // Ex_F_Pallet opens the pallet maintenance screen unless a host (or a test) set its own.
     if (!hasPalletScreenFactory())
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
+    // Label jobs show their messages in the standard message window.
+    fl::labels::instalaImpressaoEtiquetasUi();
     // The pallet screen's label requests start label jobs (unless a test set its own starter);
     // LibExit stops running jobs, within a bound, before the shared objects go.
     if (!fl::pallet::hasLabelJobStarter())
