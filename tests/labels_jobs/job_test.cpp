@@ -300,3 +300,51 @@ TEST_F(Jobs, HandleOutlivesTheJob)
     EXPECT_EQ(jobs::running(), 0);
     EXPECT_TRUE(LabelJobHandle().processoTerminado());
 }
+
+TEST_F(Jobs, ExportLayoutUndoesWhenNothingOrNothingPrinted)
+{
+    FifoSink fifo(m_fifo);
+    exec(QStringLiteral(R"(
+INSERT INTO "TARVO_VEN.LAYOUT_EXP" (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL)
+  VALUES (13, 'CAIXA TEXTO', 1, 0, 'SELECT NUMERO_CAIXA FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = :NUMERO_CAIXA'),
+         (14, 'CAIXA VAZIA', 1, 0, 'SELECT NUMERO_CAIXA FROM TARVO_PCP.LOTE_ENTRADA WHERE 1 = 0 AND NUMERO_CAIXA = :NUMERO_CAIXA');
+INSERT INTO "TARVO_VEN.LAYOUT_EXP_REGISTRO" (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) VALUES (1, 13, 1, 0), (2, 14, 1, 0);
+INSERT INTO "TARVO_VEN.LAYOUT_EXP_CAMPO" (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, CONTEUDO)
+  VALUES (1, 1, 1, 'C', '^XA^FD'), (2, 1, 2, 'V', 'NUMERO_CAIXA'), (3, 1, 3, 'C', '^FS^XZ'),
+         (4, 2, 1, 'V', 'NUMERO_CAIXA');
+)"));
+    struct Caso {
+        double layout;
+        QString porta;
+        QString motivo; // empty: printed, the box stays
+    };
+    const std::vector<Caso> casos = {
+        {13, QStringLiteral("LPT1"), QString()},
+        {14, QStringLiteral("LPT1"), QStringLiteral("02-")},
+        {13, QStringLiteral("NAO_MAPEADA"), QStringLiteral("04-Falha na impressão")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        SCOPED_TRACE(c.porta.toStdString());
+        TEtiqueta e = etiquetaCaixa(c.porta);
+        e.idLayoutImpressao = c.layout;
+        ASSERT_TRUE(TGeraEtiquetaTesteira::CriarEtq(e).wait(30000));
+        const QString ultima = scalar(QStringLiteral("SELECT MAX(NUMERO_CAIXA) FROM (SELECT NUMERO_CAIXA FROM \"TARVO_PCP.LOTE_ENTRADA\""
+                                                     " UNION ALL SELECT NUMERO_CAIXA FROM \"TARVO_PCP.LOTE_ENTRADA_NAO_IMPRESSA\")"))
+                                   .toString();
+        if (c.motivo.isEmpty()) {
+            EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA"), QStringLiteral("NUMERO_CAIXA = '%1'").arg(ultima)), 1);
+            ASSERT_TRUE(fifo.waitForCount("^XZ", 1));
+            EXPECT_TRUE(fifo.data().contains("^XA^FD" + ultima.toUtf8() + "^FS^XZ\r\n"));
+        } else {
+            EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA"), QStringLiteral("NUMERO_CAIXA = '%1'").arg(ultima)), 0);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT MOTIVO FROM \"TARVO_PCP.LOTE_ENTRADA_NAO_IMPRESSA\" WHERE NUMERO_CAIXA = '%1'").arg(ultima)).toString(),
+                      c.motivo);
+        }
+    }
+    const QStringList vistos = textos();
+    ASSERT_EQ(vistos.size(), 2);
+    EXPECT_EQ(vistos[0], QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (14) ! Parametros: NUMERO_CAIXA = 000002007\r"
+                                        "Total parametros: 1"));
+    EXPECT_EQ(vistos[1], QStringLiteral("Problemas ao abrir a porta NAO_MAPEADA da impressora !"));
+}
