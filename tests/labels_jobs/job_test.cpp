@@ -264,9 +264,9 @@ TEST_F(Jobs, SpoolerJobDoesNotWaitForThePrintLock)
     direto.imprimeTesteira = false;
     direto.pnlConfirmaPesagem = &painel;
     LabelJobHandle a = TGeraEtiquetaTesteira::CriarEtq(direto);
+    TGeraEtiquetaTesteira::setTempoConfirmacaoMs(0); // for the jobs created from now on
     while (!mostrado)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    TGeraEtiquetaTesteira::setTempoConfirmacaoMs(0); // the first job is already in its pause
 
     TEtiqueta spool = etiquetaCaixa(QStringLiteral("GENERIC"));
     spool.imprimeTesteira = false;
@@ -279,9 +279,11 @@ TEST_F(Jobs, SpoolerJobDoesNotWaitForThePrintLock)
     // Another direct job waits behind the first.
     TEtiqueta outro = direto;
     outro.pnlConfirmaPesagem = nullptr;
+    TGeraEtiquetaTesteira::setTempoConfirmacaoMs(600000);
     LabelJobHandle c = TGeraEtiquetaTesteira::CriarEtq(outro);
     EXPECT_FALSE(c.wait(300));
     EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA")), 2);
+    TGeraEtiquetaTesteira::setTempoConfirmacaoMs(0);
     a.terminate();
     EXPECT_TRUE(a.wait(30000));
     c.terminate();
@@ -335,7 +337,7 @@ INSERT INTO "TARVO_VEN.LAYOUT_EXP_CAMPO" (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REG
         if (c.motivo.isEmpty()) {
             EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA"), QStringLiteral("NUMERO_CAIXA = '%1'").arg(ultima)), 1);
             ASSERT_TRUE(fifo.waitForCount("^XZ", 1));
-            EXPECT_TRUE(fifo.data().contains("^XA^FD" + ultima.toUtf8() + "^FS^XZ\r\n"));
+            EXPECT_TRUE(fifo.data().contains(QByteArray("^XA^FD" + ultima.toUtf8() + "^FS^XZ\r\n")));
         } else {
             EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA"), QStringLiteral("NUMERO_CAIXA = '%1'").arg(ultima)), 0);
             EXPECT_EQ(scalar(QStringLiteral("SELECT MOTIVO FROM \"TARVO_PCP.LOTE_ENTRADA_NAO_IMPRESSA\" WHERE NUMERO_CAIXA = '%1'").arg(ultima)).toString(),

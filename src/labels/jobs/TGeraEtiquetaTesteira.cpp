@@ -41,7 +41,8 @@ void TGeraEtiquetaTesteira::setTempoConfirmacaoMs(int ms)
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &origem, JobSession session)
-    : etiqueta(copiaParaJob(origem)), dataBaseNameThread(nomeBancoJob(origem)), m_session(std::move(session))
+    : etiqueta(copiaParaJob(origem)), dataBaseNameThread(nomeBancoJob(origem)), m_session(std::move(session)),
+      m_pausaMs(g_confirmacaoMs.load())
 {
     // Messages wait for the operator on the user-interface thread; none while unloading.
     mensagem.exibidor = [](const QString &texto, int fonte, bool som) {
@@ -174,8 +175,8 @@ void TGeraEtiquetaTesteira::executaEtiquetas(LabelJobState &estado, RegrasCaixa 
         if (validouEtq && (etiquetaImpressa || !e.imprimeTesteira)) {
             if (e.pnlConfirmaPesagem)
                 jobs::runOnUi([this] { mostraPainel(etiqueta.pnlConfirmaPesagem, true); });
-            if (tempoConfirmacaoMs() > 0)
-                estado.pause(tempoConfirmacaoMs());
+            if (m_pausaMs > 0)
+                estado.pause(m_pausaMs);
             if (e.pnlConfirmaPesagem)
                 jobs::runOnUi([this] { mostraPainel(etiqueta.pnlConfirmaPesagem, false); });
         } else {
@@ -234,7 +235,7 @@ bool TGeraEtiquetaTesteira::ImprimeLayout(bool secundaria, RegrasCaixa &regras, 
         mostra(QStringLiteral("Verifique a existência do Layout Informado(") + textoChaveLayout(idLayout) + QStringLiteral(")!"),
                kFonteErroLayout);
         // The box was already recorded: without its label it must not stay.
-        regras.DesfazEtiqueta(QString::fromLatin1(kMotivoErroLayout) + QStringLiteral("Layout ") + textoChaveLayout(idLayout)
+        regras.DesfazEtiqueta(QString::fromUtf8(kMotivoErroLayout) + QStringLiteral("Layout ") + textoChaveLayout(idLayout)
                               + QStringLiteral(" não encontrado"));
         abortar = true;
         return false;
@@ -275,7 +276,7 @@ bool TGeraEtiquetaTesteira::imprimeExportacao(double idLayout, const QString &de
     const QString chave = textoChaveLayout(idLayout);
     const QString arquivo = criaArquivoEtiqueta(e.numeroCaixa);
     if (arquivo.isEmpty()) {
-        regras.DesfazEtiqueta(QString::fromLatin1(kMotivoErroLayout) + QStringLiteral("Arquivo de etiqueta não criado"));
+        regras.DesfazEtiqueta(QString::fromUtf8(kMotivoErroLayout) + QStringLiteral("Arquivo de etiqueta não criado"));
         abortar = true;
         return false;
     }
@@ -287,7 +288,7 @@ bool TGeraEtiquetaTesteira::imprimeExportacao(double idLayout, const QString &de
     if (!ativo) {
         mostra(QStringLiteral("O Layout Informado(") + chave + QStringLiteral(") encontra-se inativo! Por favor, verifique!"),
                kFonteErroLayout);
-        regras.DesfazEtiqueta(QString::fromLatin1(kMotivoErroLayout) + QStringLiteral("Layout ") + chave + QStringLiteral(" inativo"));
+        regras.DesfazEtiqueta(QString::fromUtf8(kMotivoErroLayout) + QStringLiteral("Layout ") + chave + QStringLiteral(" inativo"));
         abortar = true;
         return false;
     }
@@ -310,7 +311,7 @@ bool TGeraEtiquetaTesteira::imprimeExportacao(double idLayout, const QString &de
             mostra(QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + chave + QStringLiteral(") ! Parametros: ")
                        + lista + QStringLiteral("Total parametros: ") + QString::number(parametros.Count()),
                    kFonteErroLayout);
-            regras.DesfazEtiqueta(QString::fromLatin1(kMotivoLayoutVazio));
+            regras.DesfazEtiqueta(QString::fromUtf8(kMotivoLayoutVazio));
             return false;
         }
         Impressaodll = texto.direto;
@@ -322,7 +323,7 @@ bool TGeraEtiquetaTesteira::imprimeExportacao(double idLayout, const QString &de
         const QString msg = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r") + chave + QStringLiteral(" - ")
                             + descricao + QStringLiteral("!") + QStringLiteral("\r\r") + detalhe;
         mensagem.mostra(msg, kFonteErroTecnico, true);
-        regras.DesfazEtiqueta(QString::fromLatin1(kMotivoErroLayout) + msg);
+        regras.DesfazEtiqueta(QString::fromUtf8(kMotivoErroLayout) + msg);
         Impressaodll = false;
         return false;
     }
@@ -354,7 +355,7 @@ bool TGeraEtiquetaTesteira::imprimeExportacao(double idLayout, const QString &de
         impresso = e.usaSpoolImpressora ? ImprimeArquivoSpooler(arquivo, QString(), mensagem) == 0
                                         : ImprimeArquivoPorta(arquivo, e.portaImpressora, mensagem);
         if (!impresso)
-            regras.DesfazEtiqueta(QString::fromLatin1(kMotivoFalhaImpressao));
+            regras.DesfazEtiqueta(QString::fromUtf8(kMotivoFalhaImpressao));
     }
     Impressaodll = false;
     return impresso;

@@ -30,7 +30,7 @@ public:
     static LabelJobHandle CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna = false);
 
     // The confirmation panel's pause after a good label (800 ms; settable for tests and
-    // benchmarks).
+    // benchmarks). A job keeps the value it was created with.
     static int tempoConfirmacaoMs();
     static void setTempoConfirmacaoMs(int ms);
 
@@ -56,6 +56,7 @@ private:
     void mostra(const QString &texto, int fonte);
 
     JobSession m_session;
+    int m_pausaMs = 800;
     TFixCriticalSection::Ticket m_ticket;
 };
 

@@ -277,7 +277,7 @@ bool RegrasCaixa::GeraLoteEntrada()
     } catch (const std::exception &erro) {
         const QString mensagem = kPrefixoRegistro + QString::fromUtf8(erro.what());
         m_msg.mostra(mensagem, kFonteRegistro, true);
-        DesfazEtiqueta(QString::fromLatin1(kMotivoRegistroCaixa) + mensagem);
+        DesfazEtiqueta(QString::fromUtf8(kMotivoRegistroCaixa) + mensagem);
         return false;
     }
 }
@@ -317,7 +317,7 @@ bool RegrasCaixa::AtualizaLoteAbate()
     } catch (const std::exception &erro) {
         const QString mensagem = kPrefixoRegistro + QString::fromUtf8(erro.what());
         m_msg.mostra(mensagem, kFonteRegistro, true);
-        DesfazEtiqueta(QString::fromLatin1(kMotivoLoteAbate) + mensagem);
+        DesfazEtiqueta(QString::fromUtf8(kMotivoLoteAbate) + mensagem);
         return false;
     }
 }
@@ -380,7 +380,7 @@ void RegrasCaixa::AtualizaPrateleira()
         }
         throw fl::db::DbError(QStringLiteral("Nenhuma posição de prateleira pôde ser reservada."));
     } catch (const std::exception &erro) {
-        DesfazEtiqueta(QString::fromLatin1(kMotivoPrateleira) + QString::fromUtf8(erro.what()));
+        DesfazEtiqueta(QString::fromUtf8(kMotivoPrateleira) + QString::fromUtf8(erro.what()));
     }
 }
 
