@@ -25,10 +25,14 @@ struct JobSession {
 // Throws DbError when the database is unknown.
 JobSession jobSessionOf(const QString &databaseName);
 
+// The connection is taken from the idle connections of earlier jobs on the same file when there
+// is one (warm page cache, statements already translated), else opened; it goes back there when
+// the job ends (rolled back first), at most four kept.
 class JobDatabase {
 public:
-    // Opens the connection on the calling thread (the job's) and routes the session's database
-    // name to it on this thread. Throws DbError when the file cannot be opened.
+    // Takes or opens the connection on the calling thread (the job's), sets the session's user
+    // and company, and routes the session's database name to it on this thread. Throws DbError
+    // when the file cannot be opened.
     explicit JobDatabase(const JobSession &session);
     ~JobDatabase();
     JobDatabase(const JobDatabase &) = delete;
@@ -42,5 +46,8 @@ private:
     QString m_routedName;
     std::unique_ptr<fl::db::ThreadDatabaseRoute> m_route;
 };
+
+// Closes the idle connections (LibExit, once no job runs any more).
+void closeIdleJobDatabases();
 
 } // namespace fl::labels

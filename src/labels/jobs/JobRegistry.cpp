@@ -1,5 +1,7 @@
 #include "labels/jobs/JobRegistry.h"
 
+#include "labels/jobs/JobDatabase.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -286,6 +288,7 @@ int stopAll(int ms)
         qCWarning(lcJobs) << late << "label job(s) still running after" << ms << "ms; the library stays loaded";
         pinLibrary();
     } else {
+        closeIdleJobDatabases(); // no job left: no connection of the library stays open
         r.closing.store(false);
     }
     return late;
