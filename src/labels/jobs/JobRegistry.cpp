@@ -219,6 +219,10 @@ bool runOnUi(const std::function<void()> &fn)
         QMetaObject::invokeMethod(
             app,
             [call, fn] {
+                // The call was built under the registry's mutex; taking it here orders this
+                // thread after the job's writes for every checker (Qt's own queue is invisible
+                // to thread sanitizers).
+                { std::lock_guard<std::mutex> sync(registry().mutex); }
                 {
                     std::lock_guard<std::mutex> l(call->mutex);
                     if (call->abandoned)
