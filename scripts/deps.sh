@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups-daemon libzint-dev zbar-tools libzbar-dev
+  cups cups-client
   poppler-utils socat fonts-dejavu-core
   xvfb x11vnc
 )

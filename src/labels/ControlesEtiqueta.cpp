@@ -67,7 +67,13 @@ fl::devices::DeliveryResult imprimeTextoImpressoraAtual(const QString &texto)
 void instalaImpressaoEtiquetasUi()
 {
     instalaExibidorMensagem([](const QString &texto, int tamanho, bool som) { ExibeMensagem(texto, tamanho, som); });
-    fl::devices::setCurrentPrinterTextHandler(imprimeTextoImpressoraAtual);
+    // Qt's printing belongs to the user-interface thread: a job's text is printed there while
+    // the job waits.
+    fl::devices::setCurrentPrinterTextHandler([](const QString &texto) {
+        fl::devices::DeliveryResult r;
+        executaNaThreadUi([&] { r = imprimeTextoImpressoraAtual(texto); });
+        return r;
+    });
 }
 
 void defineProgresso(const QPointer<QProgressBar> &barra, int maximo, int posicao)

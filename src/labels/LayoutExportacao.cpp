@@ -16,7 +16,7 @@ namespace {
 
 // Numbers are written with a comma as decimal and a dot as group separator, whatever the
 // connection's language settings.
-const QString kNlsNumeros = QStringLiteral("NLS_NUMERIC_CHARACTERS='',.'");
+const QString kNlsNumeros = QStringLiteral("NLS_NUMERIC_CHARACTERS=',.'");
 
 enum class Natureza { Constante, Numero, Data, Texto, Omitido };
 

@@ -7,7 +7,8 @@
 #include "platform/devices/CupsPrinting.h"
 #include "platform/devices/PrinterTransport.h"
 
-#include <QRegularExpression>
+#include <QHash>
+#include <QSet>
 #include <cmath>
 
 using fl::db::Query;
@@ -86,53 +87,79 @@ QString expandeTemplateZPL(const QString &modelo, const QStringList &colunas, co
     return texto;
 }
 
-// The prepared form replays the replacement steps on the template with a marker character in
-// place of each value (a private-use code point that cannot occur in a template's own text).
-// The replay gives the same pieces as the real replacement as long as no value can take part
-// in a later placeholder: values without '<' or '>' can neither open nor close one, and a
-// marker found inside an unclosed "<<" (a value that might complete a later column's name)
-// switches the prepared form off at construction.
+// The prepared form cuts the template once into literal text and placeholders, so each row is
+// one pass of appends. It gives exactly what the step-by-step replacement gives when the
+// template is regular: every '<' and '>' belongs to a placeholder "<<" + name + ">>" whose name
+// holds neither, and no column name holds a blank, '<' or '>'. Then placeholders never overlap,
+// and a value without '<' or '>' can neither form nor break one, so each placeholder is
+// replaced by the first column (in column order) with its name ignoring case whose exact-case
+// placeholder occurs in the template. Anything else (an irregular template, or a row with '<'
+// or '>' in a value) takes the step-by-step replacement.
 TemplateZPL::TemplateZPL(const QString &modelo, const QStringList &colunas) : m_modelo(modelo), m_colunas(colunas)
 {
-    constexpr char16_t kBase = 0xE000;
-    constexpr int kMax = 0x1800; // private-use range available for markers (two per column)
-    if (colunas.size() * 2 > kMax || modelo.contains(QRegularExpression(QStringLiteral("[\\x{E000}-\\x{F7FF}]")))) {
-        m_simples = false;
-        return;
-    }
-    QString marcado = modelo;
-    for (qsizetype i = 0; i < colunas.size(); ++i) {
-        const QString plano = placeholder(colunas[i]);
-        if (marcado.contains(plano, Qt::CaseSensitive))
-            marcado.replace(plano, QString(QChar(char16_t(kBase + 2 * i))), Qt::CaseInsensitive);
-        const QString unicode = placeholderUnicode(colunas[i]);
-        if (marcado.contains(unicode, Qt::CaseSensitive))
-            marcado.replace(unicode, QString(QChar(char16_t(kBase + 2 * i + 1))), Qt::CaseInsensitive);
-    }
-    QString literal;
-    qsizetype ultimoAbre = -1, ultimoFecha = -1;
-    for (qsizetype p = 0; p < marcado.size(); ++p) {
-        const char16_t c = marcado[p].unicode();
-        if (c >= kBase && c < kBase + kMax) {
-            if (ultimoAbre > ultimoFecha) {
-                m_simples = false;
-                return;
-            }
-            if (!literal.isEmpty())
-                m_pedacos.push_back({literal, -1, false});
-            literal.clear();
-            const int k = c - kBase;
-            m_pedacos.push_back({QString(), k / 2, (k % 2) == 1});
-            continue;
+    for (const QString &c : colunas) {
+        if (c.contains(QLatin1Char(' ')) || c.contains(QLatin1Char('<')) || c.contains(QLatin1Char('>'))) {
+            m_simples = false;
+            return;
         }
-        if (c == u'<' && p > 0 && marcado[p - 1] == QLatin1Char('<'))
-            ultimoAbre = p;
-        else if (c == u'>' && p > 0 && marcado[p - 1] == QLatin1Char('>'))
-            ultimoFecha = p;
-        literal += marcado[p];
     }
-    if (!literal.isEmpty())
-        m_pedacos.push_back({literal, -1, false});
+    struct Marca {
+        qsizetype inicio, fim; // [inicio, fim) covers "<<...>>"
+        QString nome;
+    };
+    std::vector<Marca> marcas;
+    QSet<QString> exatos;
+    const qsizetype n = modelo.size();
+    for (qsizetype p = 0; p < n; ++p) {
+        const QChar c = modelo[p];
+        if (c == QLatin1Char('>')) {
+            m_simples = false; // a '>' outside a placeholder
+            return;
+        }
+        if (c != QLatin1Char('<'))
+            continue;
+        if (p + 1 >= n || modelo[p + 1] != QLatin1Char('<')) {
+            m_simples = false;
+            return;
+        }
+        qsizetype q = p + 2;
+        while (q < n && modelo[q] != QLatin1Char('<') && modelo[q] != QLatin1Char('>'))
+            ++q;
+        if (q + 1 >= n || modelo[q] != QLatin1Char('>') || modelo[q + 1] != QLatin1Char('>')) {
+            m_simples = false;
+            return;
+        }
+        Marca m{p, q + 2, modelo.mid(p + 2, q - p - 2)};
+        exatos.insert(m.nome);
+        marcas.push_back(std::move(m));
+        p = q + 1;
+    }
+
+    QHash<QString, QList<int>> porNome; // upper-case name -> columns in order
+    for (int i = 0; i < colunas.size(); ++i)
+        porNome[colunas[i].toUpper()].append(i);
+    static const QString kUnicode = QStringLiteral("UNICODE ");
+    qsizetype depois = 0;
+    for (const Marca &m : marcas) {
+        const QString superior = m.nome.toUpper();
+        const bool unicode = superior.startsWith(kUnicode);
+        const QString nome = unicode ? superior.mid(kUnicode.size()) : superior;
+        int coluna = -1;
+        for (int i : porNome.value(nome)) {
+            if (exatos.contains(unicode ? kUnicode + colunas[i] : colunas[i])) {
+                coluna = i;
+                break;
+            }
+        }
+        if (coluna < 0)
+            continue; // stays as written
+        if (m.inicio > depois)
+            m_pedacos.push_back({modelo.mid(depois, m.inicio - depois), -1, false});
+        m_pedacos.push_back({QString(), coluna, unicode});
+        depois = m.fim;
+    }
+    if (depois < n)
+        m_pedacos.push_back({modelo.mid(depois), -1, false});
 }
 
 QString TemplateZPL::expande(const QStringList &valores) const

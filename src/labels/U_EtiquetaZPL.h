@@ -104,8 +104,9 @@ QString mensagemParametroInvalido(const QString &nome, const TParametrosEtiqueta
 // Runs the ZPL layout `idLayout` and prints one label per row of its query to `porta`.
 // `sqlSubstituta` replaces the layout's query when not blank; `resolucao` overrides the
 // workstation's printer resolution when not blank. Returns true when every row was printed
-// (no rows: nothing printed, true). Every failure throws fl::labels::ErroEtiqueta with the
-// operator message; labels sent for earlier rows stay printed. An unknown resolution code is an
+// (no rows: nothing printed, true). Every failure throws: fl::labels::ErroEtiqueta with the
+// operator message for the checks and the printer port, fl::db::DbError for a statement the
+// database refuses (a broken layout query); labels sent for earlier rows stay printed. An unknown resolution code is an
 // error naming the code (nothing is printed). Queries run on the database `databaseName`.
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString &porta,
                          const QString &sqlSubstituta, const QString &resolucao, double idLayout,
