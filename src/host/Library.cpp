@@ -5,6 +5,7 @@
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
 #include "labels/ControlesEtiqueta.h"
+#include "labels/TFixCriticalSection.h"
 #include "labels/jobs/IniciaJobs.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "pallet/U_Pallet.h"
@@ -93,7 +94,8 @@ Library::Library()
     // Ex_F_Pallet opens the pallet maintenance screen unless a host (or a test) set its own.
     if (!hasPalletScreenFactory())
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
-    // Label jobs show their messages in the standard message window.
+    // The label jobs' print lock, their message window and plain-text printing.
+    fl::labels::bloqueioImpressao();
     fl::labels::instalaImpressaoEtiquetasUi();
     // The pallet screen's label requests start label jobs (unless a test set its own starter);
     // LibExit stops running jobs, within a bound, before the shared objects go.
