@@ -194,6 +194,7 @@ TEST_F(Regras, BoxRecordWithEveryColumnAndItsSideRecords)
                                     " FROM \"TARVO_PCP.LOTE_ENTRADA\" WHERE ID_LOTE_ENTRADA = %1").arg(id)).toString(),
               QStringLiteral("000001007|3|12.5|100|ESTACAO1|null|12.0|1|null|1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_LOTE_ENTRADA FROM \"TARVO_PCP.ETIQUETA_INTERNA\"")).toLongLong(), id);
+    EXPECT_TRUE(internas.active()); // reopened
     EXPECT_EQ(scalar(QStringLiteral("SELECT STRING_PLC || '|' || ID_LOTE_ENTRADA || '|' || MENSAGEM_ERRO FROM \"TARVO_PCP.PRODUCAO_AUTOMATICA\"")).toString(),
               QStringLiteral("ABC%03%12500g|%1|Gerado Lote Entrada (Saída de Produção)").arg(id));
     ASSERT_TRUE(r.AtualizaLoteAbate());

@@ -1,5 +1,7 @@
 #include "labels/jobs/U_GeraEtiquetaProducao.h"
 
+#include "labels/jobs/JobRegistry.h"
+
 #include "common/routines/Rotinas.h"
 #include "platform/ui/report/NumberFormat.h"
 #include "platform/db/Database.h"
@@ -255,6 +257,16 @@ bool RegrasCaixa::GeraLoteEntrada()
                 u.param(QStringLiteral("id")).setValue(id);
                 u.execSql();
             }
+            // The query lives on the screens' connection: it is reopened on their thread.
+            fl::db::Query *interna = e.Q_EtiquetaInterna;
+            jobs::runOnUi([interna] {
+                try {
+                    interna->close();
+                    interna->open();
+                } catch (const std::exception &erro) {
+                    qCWarning(lcCaixa) << "internal labels not reopened:" << erro.what();
+                }
+            });
         }
 
         if (e.geraProducaoAutomatica) {
