@@ -5,6 +5,10 @@
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
 #include "pallet/RegistroTelasPallet.h"
+#include "labels/ControlesEtiqueta.h"
+#include "labels/TFixCriticalSection.h"
+#include "labels/jobs/IniciaJobs.h"
+#include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "pallet/U_Pallet.h"
 #include "warehouse/TelasWarehouse.h"
 #include "platform/db/Database.h"
@@ -95,6 +99,17 @@ Library::Library()
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
     fl::pallet::registerPalletSubScreens();
     registerWarehouseScreens(); // addressing (F6), label lookup (F7), box transfer (F12)
+    // The label jobs' print lock, their message window and plain-text printing.
+    fl::labels::bloqueioImpressao();
+    fl::labels::instalaImpressaoEtiquetasUi();
+    // The pallet screen's label requests start label jobs (unless a test set its own starter);
+    // LibExit stops running jobs, within a bound, before the shared objects go.
+    if (!fl::pallet::hasLabelJobStarter())
+        fl::pallet::setLabelJobStarter([](const fl::pallet::LabelJobRequest &r) {
+            fl::labels::TGeraEtiquetaTesteira::CriarEtq(
+                fl::labels::etiquetaPallet(r.portaImpressora, r.idLayoutImpressao, r.codigoEmpresa, r.idPallet, r.numeroCaixa));
+        });
+    addShutdownHook([] { fl::labels::jobs::stopAll(fl::labels::jobs::shutdownTimeoutMs()); });
 }
 
 Library::~Library() = default;

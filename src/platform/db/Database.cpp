@@ -23,6 +23,10 @@ std::vector<Database *> &registry()
     return all;
 }
 
+// The route of the calling thread (ThreadDatabaseRoute): one name, one database.
+thread_local QString t_routeName;
+thread_local Database *t_routeTarget = nullptr;
+
 QString errorText(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
@@ -64,6 +68,8 @@ Database::~Database()
 
 Database *Database::find(const QString &name)
 {
+    if (t_routeTarget && name.compare(t_routeName, Qt::CaseInsensitive) == 0)
+        return t_routeTarget;
     QMutexLocker lock(&registryMutex);
     for (Database *db : registry())
         if (db->m_name.compare(name, Qt::CaseInsensitive) == 0)
@@ -237,6 +243,21 @@ void Database::closeQueries()
     for (Query *q : open)
         q->close();
     m_queries.clear();
+}
+
+// ---- ThreadDatabaseRoute ---------------------------------------------------------------------
+
+ThreadDatabaseRoute::ThreadDatabaseRoute(const QString &name, Database &target)
+    : m_name(name), m_previous(t_routeTarget), m_previousName(t_routeName)
+{
+    t_routeName = name;
+    t_routeTarget = &target;
+}
+
+ThreadDatabaseRoute::~ThreadDatabaseRoute()
+{
+    t_routeName = m_previousName;
+    t_routeTarget = m_previous;
 }
 
 // ---- TransactionGuard ------------------------------------------------------------------------

@@ -92,6 +92,22 @@ private:
     std::vector<Query *> m_queries;
 };
 
+// Sends, on the calling thread only and while it lives, every lookup of database `name` (any
+// case) to `target`. A label job uses it so that every query its thread runs on "Data_Base",
+// including the shared routines, lands on the job's own connection, never on the screens'.
+class ThreadDatabaseRoute {
+public:
+    ThreadDatabaseRoute(const QString &name, Database &target);
+    ~ThreadDatabaseRoute();
+    ThreadDatabaseRoute(const ThreadDatabaseRoute &) = delete;
+    ThreadDatabaseRoute &operator=(const ThreadDatabaseRoute &) = delete;
+
+private:
+    QString m_name;
+    Database *m_previous = nullptr;
+    QString m_previousName;
+};
+
 // Ends only what it began: when the database is already in a transaction it uses a SAVEPOINT,
 // otherwise BEGIN. Destroyed without commit() it rolls back (to the savepoint, or the whole
 // transaction it began).
