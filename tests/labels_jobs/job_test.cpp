@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QWidget>
 #include <functional>
 
@@ -140,6 +141,23 @@ TEST_F(Jobs, PrimaryFailureSkipsTheSecondary)
     ASSERT_EQ(mensagens().size(), 1);
     EXPECT_EQ(mensagens()[0].texto, QStringLiteral("O campo Código ZPL 203 dpi do Layout Etiqueta (10) está vazio. Por favor verifique."));
     EXPECT_EQ(mensagens()[0].fonte, 20);
+}
+
+TEST_F(Jobs, AZplLabelThatNeverReachedThePrinterUndoesItsBox)
+{
+    // Nothing listens on the port: the label cannot go out, so its box must not stay recorded.
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+    const QString porta = QStringLiteral("127.0.0.1:%1").arg(livre.serverPort());
+    livre.close();
+    TEtiqueta e = etiquetaCaixa(porta);
+    ASSERT_TRUE(TGeraEtiquetaTesteira::CriarEtq(e).wait(30000));
+    const QString ultima = scalar(QStringLiteral("SELECT MAX(NUMERO_CAIXA) FROM \"TARVO_PCP.LOTE_ENTRADA_NAO_IMPRESSA\"")).toString();
+    ASSERT_FALSE(ultima.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA"), QStringLiteral("NUMERO_CAIXA = '%1'").arg(ultima)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MOTIVO FROM \"TARVO_PCP.LOTE_ENTRADA_NAO_IMPRESSA\" WHERE NUMERO_CAIXA = '%1'").arg(ultima)).toString(),
+              QStringLiteral("04-Falha na impressão"));
+    EXPECT_FALSE(mensagens().isEmpty()); // the operator is told
 }
 
 TEST_F(Jobs, MissingOrInactiveLayoutUndoesTheRecordedBox)

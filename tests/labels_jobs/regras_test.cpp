@@ -36,9 +36,10 @@ TEST_F(Regras, BoxNumberFromMaskFactoryCodeAndSequence)
     EXPECT_EQ(r.GeraNumeroCaixa(), QStringLiteral("000042007"));
     EXPECT_EQ(etq.codigoFabricaCodBar, QStringLiteral("7"));
 
+    // Winding the sequence back never hands 42 out again: numbers already printed stay unique.
     exec(QStringLiteral("UPDATE \"TARVO_PCP.PARAMETRO_NUMERO_ETIQUETA\" SET FORMATO_NUMERO_CAIXA = NULL, IMPRIME_EMPRESA = 0"));
     exec(QStringLiteral("UPDATE FL_SEQUENCES SET LAST_VALUE = 41 WHERE NAME = 'TARVO_PCP.SQ_NUMERO_CAIXA'"));
-    EXPECT_EQ(r.GeraNumeroCaixa(), QStringLiteral("00000042"));
+    EXPECT_EQ(r.GeraNumeroCaixa(), QStringLiteral("00000043"));
 
     // No sequence: an empty number, never an exception.
     exec(QStringLiteral("DELETE FROM FL_SEQUENCES WHERE NAME = 'TARVO_PCP.SQ_NUMERO_CAIXA'"));

@@ -205,7 +205,7 @@ TEST(CapturaPeso, SentinelCodesAreNoReading)
     EXPECT_TRUE(leituraSentinela(bal, QStringLiteral("S S9999999.999 kg\r\n")));
 }
 
-TEST(CapturaPeso, ARejectedFrameNeverConfirmsEvenWhenTheParserStillReportsStable)
+TEST(CapturaPeso, ARejectedFrameNeverConfirmsAfterAStableReading)
 {
     Bancada b(Modo::Status);
     // The parser's last accepted reading was stable 12.34 (before the weighing was armed).
@@ -214,7 +214,7 @@ TEST(CapturaPeso, ARejectedFrameNeverConfirmsEvenWhenTheParserStillReportsStable
     for (const char *lixo : {"ST,GS,+0001x.34kg\r\n", "ST,GS\r\n", "ST,GS,+-0012.34kg\r\n"}) {
         const TCapturaPeso::Resultado r = b.captura.LeituraGenerica(b.balanca, QString::fromLatin1(lixo));
         EXPECT_EQ(r.tipo, Tipo::Rejeitada) << lixo;
-        EXPECT_TRUE(b.balanca.PesoEstavel()) << lixo; // what the parser keeps reporting
+        EXPECT_FALSE(b.balanca.PesoEstavel()) << lixo; // a rejected frame is never stable
         EXPECT_FALSE(r.confirmar) << lixo;
         EXPECT_FALSE(r.ledConfirma) << lixo;
         EXPECT_FALSE(r.atualizaDisplay) << lixo;

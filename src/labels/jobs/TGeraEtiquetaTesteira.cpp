@@ -247,6 +247,10 @@ bool TGeraEtiquetaTesteira::ImprimeLayout(bool secundaria, RegrasCaixa &regras, 
     q.close();
     const bool resultado = novo ? imprimeZPL(idLayout, sqlLayout)
                                 : imprimeExportacao(idLayout, descricao, sqlLayout, ativo, regras, abortar);
+    // A box whose main label never reached the printer must not stay recorded. Once the main
+    // label is out, a failed secondary label leaves the box: a printed label has its record.
+    if (!resultado && novo && !secundaria)
+        regras.DesfazEtiqueta(QString::fromUtf8(kMotivoFalhaImpressao));
     etiquetaImpressa = resultado;
     return resultado;
 }
@@ -333,8 +337,11 @@ bool TGeraEtiquetaTesteira::imprimeExportacao(double idLayout, const QString &de
         try {
             EnviaImpressora(texto.texto, e.portaImpressora);
         } catch (const std::exception &erro) {
-            qCInfo(lcJob) << "direct label not sent:" << erro.what();
-            impresso = false; // not reported; the box stays
+            // The operator must know the label did not go out, and its box is undone below.
+            const QString detalhe = dynamic_cast<const ErroEtiqueta *>(&erro) ? static_cast<const ErroEtiqueta &>(erro).mensagem()
+                                                                              : QString::fromUtf8(erro.what());
+            mostra(detalhe, kFonteErroLayout);
+            impresso = false;
         }
     }
     if (idLayout != 0) {
@@ -351,12 +358,11 @@ bool TGeraEtiquetaTesteira::imprimeExportacao(double idLayout, const QString &de
             qCWarning(lcJob) << "carcass register not marked:" << erro.what();
         }
     }
-    if (!texto.direto) {
+    if (!texto.direto)
         impresso = e.usaSpoolImpressora ? ImprimeArquivoSpooler(arquivo, QString(), mensagem) == 0
                                         : ImprimeArquivoPorta(arquivo, e.portaImpressora, mensagem);
-        if (!impresso)
-            regras.DesfazEtiqueta(QString::fromUtf8(kMotivoFalhaImpressao));
-    }
+    if (!impresso)
+        regras.DesfazEtiqueta(QString::fromUtf8(kMotivoFalhaImpressao));
     Impressaodll = false;
     return impresso;
 }

@@ -28,8 +28,8 @@ QStringList pacotesDoSocket(TBalanca &balanca, const QString &texto);
 //
 // Rules kept here:
 //  - A weight is taken only from a packet the parser accepted in that very call
-//    (StringProcessada) and that is stable in that call. A rejected packet reports the previous
-//    weight and stability; it is treated as "no reading": lamp off, confirm button disabled,
+//    (StringProcessada) and that is stable in that call. A rejected packet keeps the previous
+//    weight and is not stable; it is treated as "no reading": lamp off, confirm button disabled,
 //    display and arming unchanged.
 //  - Sentinel packets (overload) are "no reading" too: never displayed as a weight, never arm,
 //    never confirm, and Peso_Gravar drops to 0.
