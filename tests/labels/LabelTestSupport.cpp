@@ -20,22 +20,8 @@
 
 namespace fl::testing {
 
-TcpSink::TcpSink(qint64 stopAfter) : m_stopAfter(stopAfter)
+TcpSink::TcpSink(qint64 stopAfter) : m_listener(stopAfter >= 0), m_stopAfter(stopAfter)
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (stopAfter >= 0) {
-        const int small = 4096;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::listen(m_listen, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -43,14 +29,13 @@ TcpSink::~TcpSink()
 {
     m_quit = true;
     m_thread.join();
-    ::close(m_listen);
 }
 
 void TcpSink::run()
 {
     std::vector<pollfd> fds;
     std::vector<int> index; // connection index of fds[i] (i >= 1)
-    fds.push_back({m_listen, POLLIN, 0});
+    fds.push_back({m_listener.fd(), POLLIN, 0});
     index.push_back(-1);
     std::vector<int> stopped;
     while (!m_quit) {
@@ -58,7 +43,7 @@ void TcpSink::run()
         if (r <= 0)
             continue;
         if (fds[0].revents & POLLIN) {
-            const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            const int c = ::accept4(m_listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {
                 std::lock_guard lock(m_mutex);
                 fds.push_back({c, POLLIN, 0});

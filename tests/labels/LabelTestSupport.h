@@ -4,6 +4,8 @@
 // (port 9100 style), and a private CUPS scheduler with raw queues whose device is such a
 // listener.
 
+#include "support/PrinterSinks.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -27,8 +29,8 @@ public:
     TcpSink(const TcpSink &) = delete;
     TcpSink &operator=(const TcpSink &) = delete;
 
-    quint16 port() const { return m_port; }
-    QString portText() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    quint16 port() const { return m_listener.port(); }
+    QString portText() const { return QStringLiteral("127.0.0.1:%1").arg(m_listener.port()); }
     // Waits until `count` connections have ended (sender closed); false on timeout.
     bool waitForClosed(int count, int timeoutMs = 30000);
     // Data of the ended connections, in the order they ended.
@@ -42,8 +44,7 @@ public:
 private:
     void run();
 
-    int m_listen = -1;
-    quint16 m_port = 0;
+    LoopbackListener m_listener;
     qint64 m_stopAfter;
     std::atomic<bool> m_quit{false};
     mutable std::mutex m_mutex;

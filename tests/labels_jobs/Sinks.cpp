@@ -10,24 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TcpSink::TcpSink(bool neverRead) : m_neverRead(neverRead)
+TcpSink::TcpSink(bool neverRead) : m_listener(neverRead), m_neverRead(neverRead)
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (neverRead) {
-        int small = 4096;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::listen(m_listen, 64);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -35,14 +19,13 @@ TcpSink::~TcpSink()
 {
     m_stop = true;
     m_thread.join();
-    ::close(m_listen);
     for (int fd : m_open)
         ::close(fd);
 }
 
 QString TcpSink::port() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("127.0.0.1:%1").arg(m_listener.port());
 }
 
 void TcpSink::run()
@@ -54,14 +37,14 @@ void TcpSink::run()
     std::vector<Conn> conns;
     while (!m_stop) {
         std::vector<pollfd> fds;
-        fds.push_back({m_listen, POLLIN, 0});
+        fds.push_back({m_listener.fd(), POLLIN, 0});
         if (!m_neverRead)
             for (const Conn &c : conns)
                 fds.push_back({c.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 20) <= 0)
             continue;
         if (fds[0].revents & POLLIN) {
-            const int fd = ::accept(m_listen, nullptr, nullptr);
+            const int fd = ::accept(m_listener.fd(), nullptr, nullptr);
             if (fd >= 0) {
                 ++m_accepted;
                 if (m_neverRead) {

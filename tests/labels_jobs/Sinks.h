@@ -3,6 +3,8 @@
 // Printers for the tests: a TCP listener on 127.0.0.1 that keeps what each connection sent
 // (one label per connection), and a FIFO that collects every byte written to it.
 
+#include "support/PrinterSinks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,8 +29,7 @@ public:
 
 private:
     void run();
-    int m_listen = -1;
-    quint16 m_port = 0;
+    fl::testing::LoopbackListener m_listener;
     bool m_neverRead;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_accepted{0};
