@@ -7,6 +7,7 @@
 
 #include "hostdb/HostDb.h"
 #include "labels/MensagemJob.h"
+#include "labels_jobs/BoxLabel.h"
 #include "labels/jobs/JobRegistry.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "platform/db/Database.h"
@@ -194,36 +195,17 @@ INSERT INTO "TARVO_PCP.PARAMETRO_LOTE" (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMER
         sqlite3_close(db);
     }
 
+    // The tests' box label, heavier and with the product's language checked.
     TEtiqueta etiqueta(int labels) const
     {
-        TEtiqueta e;
-        e.geraLoteEntrada = true;
-        e.validaTesteira = true;
-        e.imprimeTesteira = true;
+        TEtiqueta e = fl::testing::boxLabel(QStringLiteral("127.0.0.1:%1").arg(sink.port()));
         e.validaIdiomaProduto = true;
-        e.idIdioma = 1;
         e.qtdEtiquetas = labels;
-        e.idLinhaProducao = 1;
-        e.idTabelaPcp = 100;
-        e.idItemTabelaPcp = 1000;
-        e.numeroLote = 5;
-        e.idParametroLote = 1;
-        e.codigoProduto = QStringLiteral("1001");
-        e.sequencialProduto = 1;
         e.qtdPC = 4;
         e.pesoLiquido = 20.5;
         e.pesoBruto = 21.3;
-        e.tara = 0.8;
         e.taraCaixa = 0.8;
-        e.dataProducao = QDateTime::currentDateTime();
-        e.dataImpressa = e.dataProducao;
         e.dataValidade = e.dataProducao.addDays(90);
-        e.idLayoutImpressao = 10;
-        e.portaImpressora = QStringLiteral("127.0.0.1:%1").arg(sink.port());
-        e.nomeTerminal = QStringLiteral("ESTACAO1");
-        e.codigoEmpresa = 1;
-        e.tipoMovimento = 1;
-        e.especieMovimento = QStringLiteral("PRD");
         return e;
     }
 };

@@ -1,6 +1,7 @@
 #include "labels_jobs/JobPlant.h"
 
 #include "hostdb/HostDb.h"
+#include "labels_jobs/BoxLabel.h"
 #include "labels/MensagemJob.h"
 #include "labels/jobs/JobRegistry.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
@@ -71,32 +72,7 @@ qint64 JobPlantTest::count(const QString &table, const QString &where)
 
 TEtiqueta JobPlantTest::etiquetaCaixa(const QString &porta) const
 {
-    TEtiqueta e;
-    e.geraLoteEntrada = true;
-    e.validaTesteira = true;
-    e.imprimeTesteira = true;
-    e.qtdEtiquetas = 1;
-    e.idLinhaProducao = 1;
-    e.idTabelaPcp = 100;
-    e.idItemTabelaPcp = 1000;
-    e.numeroLote = 5;
-    e.idParametroLote = 1;
-    e.codigoProduto = QStringLiteral("1001");
-    e.sequencialProduto = 1;
-    e.qtdPC = 3;
-    e.pesoLiquido = 12.5;
-    e.tara = 0.8;
-    e.dataProducao = QDateTime::currentDateTime();
-    e.dataImpressa = e.dataProducao;
-    e.dataValidade = e.dataProducao.addDays(30);
-    e.idIdioma = 1;
-    e.idLayoutImpressao = 10;
-    e.portaImpressora = porta;
-    e.nomeTerminal = QStringLiteral("ESTACAO1");
-    e.codigoEmpresa = 1;
-    e.tipoMovimento = 1;
-    e.especieMovimento = QStringLiteral("PRD");
-    return e;
+    return fl::testing::boxLabel(porta);
 }
 
 void JobPlantTest::addLayoutZPL(int id, int enchimento, bool ativo)
