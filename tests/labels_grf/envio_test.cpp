@@ -8,6 +8,7 @@
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Screenshot.h"
 
 #include <QLabel>
 #include <sys/stat.h>
@@ -99,6 +100,11 @@ TEST_F(EnvioTest, TheSecondOfThreeFailingLeavesTheOthersSentAndRecordedAndOnlyIt
     EXPECT_EQ(count(QStringLiteral("TARVO_PCP.ARQUIVOS_GRF_IMPRESSAO"), QStringLiteral("ID_ARQUIVOS_GRF IN (1, 3)")), 2);
     EXPECT_EQ(historico(), 2);
     EXPECT_EQ(tela->grdGRFItem->currentIndex().row(), 0);
+    const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR");
+    if (!pasta.isEmpty()) {
+        tela->resize(760, 420);
+        EXPECT_TRUE(fl::ui::saveScreenshot(tela.get(), QString::fromLocal8Bit(pasta) + QStringLiteral("/grf-envio.png")));
+    }
 
     // Sending again sends only the one that failed.
     exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.ARQUIVOS_GRF" VALUES (2, 1, 'SELO.GRF', 'SELO DE NOVO'))"));

@@ -120,6 +120,9 @@ QVariant TabelaGrf::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (v.typeId() == QMetaType::Double && v.toDouble() == static_cast<double>(v.toLongLong()))
             return v.toLongLong();
+        // Padded texts (the blank status of a file not yet sent) are shown without their padding.
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().trimmed();
         return v;
     }
     return {};

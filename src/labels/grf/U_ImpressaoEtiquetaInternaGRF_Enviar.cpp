@@ -79,6 +79,8 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::carrega(fl::db::Query &Q_GrfItem)
         if (c >= 0)
             h->moveSection(h->visualIndex(c), i);
     }
+    grdGRFItem->resizeColumnsToContents();
+    h->setSectionResizeMode(m_arquivos->fieldIndex(kStatus), QHeaderView::Stretch);
     if (m_arquivos->rowCount() > 0)
         grdGRFItem->setCurrentIndex(m_arquivos->index(0, 0));
 }
