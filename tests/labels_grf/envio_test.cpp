@@ -3,6 +3,7 @@
 #include "labels_jobs/Sinks.h"
 
 #include "labels/TFixCriticalSection.h"
+#include "platform/devices/PrinterTransport.h"
 #include "labels/grf/TabelaGrf.h"
 #include "labels/grf/U_ImpressaoEtiquetaInternaGRF_Enviar.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Screenshot.h"
 
 #include <QLabel>
+#include <mutex>
 #include <sys/stat.h>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -207,4 +209,31 @@ TEST_F(EnvioTest, CancellingAWaitingUploadOrClosingItsScreenGivesUpTheTurnAndSen
     outra.release();
     EXPECT_EQ(impressora.accepted(), 0);
     EXPECT_EQ(historico(), 0);
+}
+
+TEST_F(EnvioTest, TheCurrentPrinterIsASpooledPrintThatNeitherTakesNorWaitsForThePrintLock)
+{
+    QStringList impressos;
+    std::mutex m;
+    fl::devices::setCurrentPrinterTextHandler([&](const QString &texto) {
+        std::lock_guard<std::mutex> l(m);
+        impressos << texto;
+        return fl::devices::DeliveryResult::success();
+    });
+    fl::labels::TFixCriticalSection::Ticket outra = fl::labels::bloqueioImpressao().reserve();
+    ASSERT_TRUE(outra.acquire());
+    for (const QString porta : {QStringLiteral("TSPRN"), QStringLiteral("PRN")}) {
+        SCOPED_TRACE(porta.toStdString());
+        auto tela = telaEnvio({2}, porta);
+        ModalScript script;
+        esperaCaixa(script, QStringLiteral("Procedimento de Envio concluído!"));
+        ASSERT_TRUE(envia(*tela));
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+        EXPECT_FALSE(logs(*tela).join(QLatin1Char('\n')).contains(QLatin1String("AGUARDANDO")));
+    }
+    outra.release();
+    fl::devices::setCurrentPrinterTextHandler({});
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_EQ(impressos, QStringList(2, QString::fromUtf8(conteudo(QStringLiteral("SIF.GRF")))));
+    EXPECT_EQ(historico(), 2);
 }

@@ -52,9 +52,8 @@ void EnvioGrf::cancela()
     m_cancelado = true;
 }
 
-void EnvioGrf::executa()
+void EnvioGrf::envia(int &i)
 {
-    int i = 0;
     auto cancelaRestantes = [&] {
         for (; i < m_arquivos.size(); ++i)
             emit arquivoFalhou(i, FalhaEnvio::Cancelado, QStringLiteral("Envio cancelado"));
@@ -66,8 +65,6 @@ void EnvioGrf::executa()
             emit aguardando();
         if (!ticket.acquire([this] { return m_cancelado.load(); })) {
             cancelaRestantes();
-            m_emAndamento = false;
-            emit concluido();
             return;
         }
     }
@@ -110,6 +107,23 @@ void EnvioGrf::executa()
         }
     }
     ticket.release();
+}
+
+void EnvioGrf::executa()
+{
+    // Nothing may leave this thread as an exception: it would end the host's process.
+    int i = 0;
+    try {
+        envia(i);
+    } catch (const std::exception &e) {
+        qCWarning(lcGrf) << "graphics upload stopped:" << e.what();
+        for (; i < m_arquivos.size(); ++i)
+            emit arquivoFalhou(i, FalhaEnvio::Escrita, QString::fromUtf8(e.what()));
+    } catch (...) {
+        for (; i < m_arquivos.size(); ++i)
+            emit arquivoFalhou(i, FalhaEnvio::Escrita, QStringLiteral("Erro desconhecido"));
+    }
+    m_reserva->ticket.release();
     m_emAndamento = false;
     emit concluido();
 }

@@ -63,6 +63,8 @@ signals:
 
 private:
     void executa();
+    // The run itself; `i` is the file it is at, so a failure can fail the rest.
+    void envia(int &i);
     QString m_porta;
     QList<ArquivoEnvio> m_arquivos;
     std::atomic<bool> m_cancelado{false};
