@@ -195,7 +195,7 @@ TEST_F(EnvioTest, CancellingAWaitingUploadOrClosingItsScreenGivesUpTheTurnAndSen
         EXPECT_TRUE(tela->btnConfirmar->isEnabled());
     }
     {
-        // Esc (or the window's close) while waiting: the run is cancelled and the screen closes
+        // Closing the window while waiting: the run is cancelled and the screen closes
         // once it has ended, without a final dialog.
         auto tela = telaEnvio({2}, impressora.port());
         tela->btnConfirmar->click();
