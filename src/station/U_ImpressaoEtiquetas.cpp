@@ -223,8 +223,9 @@ void TF_ImpressaoEtiquetas::FormShow()
     utiliza_rendimento = inteiro(ValorConfiguracao(QStringLiteral("utiliza_rendimento")));
     v_permite_data_abate_impres_etq = inteiro(ValorConfiguracao(QStringLiteral("permite_data_abate_impres_etq"))) == 1;
 
-    // Line and process of the login.
+    // Line and process of the login, and the panels that follow the line.
     if (lg) {
+        lg->AjustaProcessosLinha();
         fl::station::preencheCombo(DBLookupComboBox2, lg->Q_Linha, QStringLiteral("ID_LINHA_PRODUCAO"), QStringLiteral("DESCRICAO"),
                                    lg->linha(QStringLiteral("ID_LINHA_PRODUCAO")));
         if (lg->Q_Processo.active())
