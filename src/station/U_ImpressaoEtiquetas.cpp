@@ -237,7 +237,10 @@ void TF_ImpressaoEtiquetas::FormShow()
 
     const QVariant empresa = lg ? lg->linha(QStringLiteral("CODIGO_EMPRESA")) : EmpresaAtual();
     abreParametros(empresa);
-    Q_ParametrosAfterOpen();
+    // Without the production movement type the start-up goes on to its red message below (and
+    // leaves only "Sair"), rather than stopping half-way with the screen usable.
+    if (!campo(Q_Parametros, "PRODUCAO").isNull())
+        Q_ParametrosAfterOpen();
     vHabilitado_UE = inteiro(campo(Q_Parametros, "HABILITADO_UE")) == 1;
 
     // Scales of the workstation.
@@ -586,6 +589,7 @@ void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit()
     }
     const QDateTime servidor = DataHoraServidor();
     if (AdrockDateTimeEdit1->date() > servidor.date()) {
+        const QSignalBlocker semMudanca(AdrockDateTimeEdit1); // the reset is not the operator's change
         AdrockDateTimeEdit1->setDate(servidor.date());
         fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
         throw fl::ui::SilentAbort();
@@ -601,6 +605,7 @@ void TF_ImpressaoEtiquetas::cxDataAbateRepExit()
     }
     const QDateTime servidor = DataHoraServidor();
     if (cxDataAbateRep->date() > servidor.date()) {
+        const QSignalBlocker semMudanca(cxDataAbateRep);
         cxDataAbateRep->setDate(servidor.date());
         fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
         throw fl::ui::SilentAbort();
