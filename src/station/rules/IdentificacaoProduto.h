@@ -59,6 +59,7 @@ public:
     const QString &ean() const { return m_ean; }
     const QString &digitosInterna() const { return m_interna; }
     QString produtoInterna() const { return produtoDaEtiquetaInterna(m_ultimaInterna); }
+    const QString &ultimaInterna() const { return m_ultimaInterna; }
     // The EAN collected when Enter was pressed (what ConsultaGtin looks up).
     const QString &eanLido() const { return m_eanEnter; }
     bool lendoQrCode() const { return m_lerQr; }
