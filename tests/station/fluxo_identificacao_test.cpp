@@ -94,7 +94,8 @@ protected:
               PRIORIDADE_PRODUCAO, ID_PARAMETRO_LOTE) VALUES (1003, 100, 3, 'A', 3, 1), (1004, 100, 4, 'A', 4, 1);
             INSERT INTO "TARVO_MAT.EMBALAGEM" (ID_EMBALAGEM, DESCRICAO) VALUES (1, 'CAIXA');
             UPDATE "TARVO_VEN.PRODUTO" SET ID_EMBALAGEM = 1;)"));
-        fluxo = std::make_unique<FluxoIdentificacao>(tela, contextoDaLinha(1), QStringLiteral("P"));
+        fluxo = std::make_unique<FluxoIdentificacao>(tela, contextoDaLinha(1), QStringLiteral("P"), def, prio, ordem,
+                                                     detalhes);
         fluxo->B_ProducaoClick();
         tela.mensagens.clear();
         tela.fontes.clear();
@@ -115,6 +116,7 @@ protected:
     }
 
     TelaGravada tela;
+    fl::db::Query def, prio, ordem, detalhes;
     std::unique_ptr<FluxoIdentificacao> fluxo;
 };
 
@@ -290,7 +292,7 @@ TEST_F(Fluxo, BoneInStationRefusesAnotherLinesProduct)
         INSERT INTO "TARVO_PCP.PARAMETRO_LOTE" (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMERO_LOTE, DESCRICAO, ORIGEM, OPERACAO)
           VALUES (4, 1, 4, 'LOTE TENDAL', 'T', 'PR');)"));
     TelaGravada t;
-    FluxoIdentificacao f(t, contextoDaLinha(3), QStringLiteral("T"));
+    FluxoIdentificacao f(t, contextoDaLinha(3), QStringLiteral("T"), def, prio, ordem, detalhes);
     f.B_ProducaoClick();
     t.produto = QStringLiteral("1001");
     f.Edit2Exit();

@@ -39,8 +39,10 @@ QString mensagemNaoCarneComOsso()
     return QStringLiteral("Este Produto não pertence à Linha de Produto Carne com Osso!");
 }
 
-FluxoIdentificacao::FluxoIdentificacao(TelaIdentificacao &t, ContextoLinha l, QString origem)
-    : tela(t), linha(std::move(l)), Origem(std::move(origem))
+FluxoIdentificacao::FluxoIdentificacao(TelaIdentificacao &t, ContextoLinha l, QString origem, Query &qDefault,
+                                       Query &qPrioridade, Query &qOrdem, Query &qDetalhes)
+    : tela(t), linha(std::move(l)), Origem(std::move(origem)), Q_OrdemProducaoDefault(qDefault),
+      Q_Prioridade_OP(qPrioridade), Q_OrdemProducao(qOrdem), Q_DetalhesProduto(qDetalhes)
 {
 }
 

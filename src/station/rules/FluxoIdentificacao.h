@@ -78,7 +78,9 @@ public:
 
 class FluxoIdentificacao {
 public:
-    FluxoIdentificacao(TelaIdentificacao &tela, ContextoLinha linha, QString origem);
+    // The datasets are the screen's own (other parts of the station read them).
+    FluxoIdentificacao(TelaIdentificacao &tela, ContextoLinha linha, QString origem, fl::db::Query &qDefault,
+                       fl::db::Query &qPrioridade, fl::db::Query &qOrdem, fl::db::Query &qDetalhes);
 
     TelaIdentificacao &tela;
     ContextoLinha linha;
@@ -86,7 +88,10 @@ public:
     QString Operacao = QStringLiteral("PR");
 
     // Datasets of the station this flow fills.
-    fl::db::Query Q_OrdemProducaoDefault, Q_Prioridade_OP, Q_OrdemProducao, Q_DetalhesProduto;
+    fl::db::Query &Q_OrdemProducaoDefault;
+    fl::db::Query &Q_Prioridade_OP;
+    fl::db::Query &Q_OrdemProducao;
+    fl::db::Query &Q_DetalhesProduto;
     OrdensEstacao ordens{Q_OrdemProducaoDefault, Q_Prioridade_OP, Q_OrdemProducao};
     LoteProducao lote;
     LotesAbate lotesAbate;
