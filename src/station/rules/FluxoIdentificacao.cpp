@@ -216,7 +216,10 @@ void FluxoIdentificacao::Edit2Exit()
     for (const OrdemOferecida &o : ordens.ofertas())
         if (o.idTabelaPcp == id_tabela_pcp_new)
             itemNovo = o.idItemTabelaPcp;
-    const bool mudou = texto != produtoAntes || itemNovo != itemAntes || eanAntes != codigoEAN13Lido || interna22;
+    // A portioned label always brings its own pieces and weights; after a refusal emptied the
+    // lot labels, the same product is identified again in full.
+    const bool mudou = texto != produtoAntes || itemNovo != itemAntes || eanAntes != codigoEAN13Lido || interna22 ||
+                       leituraEtiquetaPorcionado || lote.lote.numero.isEmpty();
     if (mudou && tela.produtoHabilitado()) {
         tela.atualizaRecipiente();
         codigoProtudoEtiquetaInternaOLD = codigoProtudoEtiquetaInterna;
