@@ -341,6 +341,13 @@ public:
     // The line identifies the product by its GTIN-13 (localiza_op_said_prod_codbarra = 1 and
     // IDENTIFICA_PRODUTO_PRODUZIR 'B').
     bool ProdutoPorCodigoBarras();
+    // A change of line or process in the station's header.
+    void DBLookupComboBox2CloseUp();
+    void cmbProcessoDetalheCloseUp();
+    // The pieces edit: entering it without a product, leaving it (range of the order item).
+    void AdrockSpinEdit1Enter();
+    void AdrockSpinEdit1Exit();
+    QString m_linhaLembrada; // the line text at the last change of line or process
     std::shared_ptr<fl::station::FluxoIdentificacao> m_identificacao;
     std::shared_ptr<void> m_telaIdentificacao;
     int m_linhaLoteAbate = -1; // the slaughter-lot row the two lot edits show (-1 a new row)

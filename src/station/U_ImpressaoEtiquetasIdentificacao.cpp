@@ -17,7 +17,10 @@
 #include "station/U_ImpressaoEtiquetasAlteraLote.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "station/U_LoginLiberacaoPesagemDesossa.h"
+#include "station/ListaDados.h"
+#include "station/Lampada.h"
 #include "station/rules/FluxoIdentificacao.h"
+#include "platform/ui/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +216,19 @@ public:
     TF_ImpressaoEtiquetas *e;
 };
 
+// Entering the pieces edit.
+class FiltroPecas : public QObject {
+public:
+    explicit FiltroPecas(TF_ImpressaoEtiquetas *t) : QObject(t), e(t) {}
+    bool eventFilter(QObject *, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::FocusIn)
+            fl::ui::guarded(e, [this] { e->AdrockSpinEdit1Enter(); })();
+        return false;
+    }
+    TF_ImpressaoEtiquetas *e;
+};
+
 } // namespace
 
 FluxoIdentificacao &TF_ImpressaoEtiquetas::identificacao()
@@ -302,6 +318,17 @@ void TF_ImpressaoEtiquetas::ligaIdentificacao()
     connect(ctrlProdutos, &QAbstractItemView::clicked, this, guarded(this, [this] { ctrlProdutosClick(); }));
     connect(cmbItens, &QComboBox::activated, this, guarded(this, [this] { atualizarGridProdutosProcessos(); }));
     connect(cmbClassificar, &QComboBox::activated, this, guarded(this, [this] { atualizarGridProdutosProcessos(); }));
+    connect(DBLookupComboBox2, &QComboBox::activated, this, guarded(this, [this] { DBLookupComboBox2CloseUp(); }));
+    connect(cmbProcessoDetalhe, &QComboBox::activated, this, guarded(this, [this] { cmbProcessoDetalheCloseUp(); }));
+    AdrockSpinEdit1->installEventFilter(new FiltroPecas(this));
+    fl::ui::onExit(AdrockSpinEdit1, [this] { AdrockSpinEdit1Exit(); });
+    connect(AdrockSpinEdit1, &QSpinBox::valueChanged, this, guarded(this, [this] {
+                if (!AdrockSpinEdit1->hasFocus())
+                    return; // set by the station, not typed
+                pesagemAtiva = false;
+                BitBtn3->setEnabled(false);
+                limpaBufferBalanca();
+            }));
     connect(dbeQuantidadePecas, &QLineEdit::returnPressed, this, guarded(this, [this] {
                 if (!dbeNumeroLote->text().trimmed().isEmpty() && !dbeQuantidadePecas->text().trimmed().isEmpty())
                     teclaGradeLote(Qt::Key_Down);
@@ -593,5 +620,127 @@ void TF_ImpressaoEtiquetas::B_LoteClick()
     }
     if (!m_login || m_login->arquivo_balanca.isEmpty())
         pesagemAtiva = true;
+    sincroniza(this);
+}
+
+// --- pieces --------------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::AdrockSpinEdit1Enter()
+{
+    if (!Edit2->text().trimmed().isEmpty())
+        return;
+    ExibeMensagem(QStringLiteral("Operação não permitida!") + QLatin1Char('\n') +
+                      QStringLiteral("Informe o produto que será produzido."),
+                  15, false);
+    if (Edit2->isEnabled())
+        Edit2->setFocus();
+}
+
+void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit()
+{
+    if (Edit2->text().trimmed().isEmpty())
+        return;
+    Atualiza_Tara();
+    FluxoIdentificacao &f = identificacao();
+    const int minimo = f.detalhesAbertos() ? static_cast<int>(Q_DetalhesProduto.field(QStringLiteral("QTD_MINIMA_PECAS")).asInteger()) : 0;
+    const int maximo = f.detalhesAbertos() ? static_cast<int>(Q_DetalhesProduto.field(QStringLiteral("QTD_MAXIMA_PECAS")).asInteger()) : 0;
+    const int pecas = AdrockSpinEdit1->value();
+    if (pecasValidas(pecas, minimo, maximo) || valida_qtde_peca != 1) {
+        if (pesoPadraoMarcado())
+            AtualizaPesoPadrao();
+        if (pesagemAutomaticaMarcada() && !parametrizado && !b_Liga->isChecked())
+            b_Liga->setChecked(true);
+        if (!m_login || m_login->arquivo_balanca.isEmpty())
+            pesagemAtiva = true;
+        return;
+    }
+    avisoEstacao(this, mensagemPecasForaDoIntervalo(minimo, maximo), false, false, 13);
+    if (f.detalhesAbertos() && Q_DetalhesProduto.field(QStringLiteral("LOTE_ABATE_ETIQUETA")).asInteger() == 1)
+        AdrockSpinEdit1->setValue(0);
+    else
+        throw fl::ui::SilentAbort(); // the focus goes back to the pieces edit
+}
+
+// --- line and process ------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
+{
+    TF_ImpressaoEtiquetasLogin *lg = m_login;
+    if (!lg)
+        return;
+    lg->posicionaLinha(fl::station::chaveAtual(DBLookupComboBox2));
+    const QVariant empresa = lg->linha(QStringLiteral("CODIGO_EMPRESA"));
+    abreParametros(empresa);
+    Q_ParametrosAfterOpen();
+    FluxoIdentificacao &f = identificacao();
+    if (DBLookupComboBox2->currentText() != m_linhaLembrada) {
+        cmbPrioridadeOP->clear();
+        cmbPrioridadeOP->setEnabled(false);
+        f.ordens.trocaLinha(f.linha);
+        m_linhaLembrada = DBLookupComboBox2->currentText();
+        lg->DBLookupComboBox2Exit(); // the login's origin and the process panels of the line
+    }
+    const QString tipo = lg->linha(QStringLiteral("TIPO_PROCESSO")).toString();
+    const fl::station::OrigemEstacao o = fl::station::origemDaLinha(tipo);
+    // Automatic weighing follows the company's parameter for the line's kind.
+    if (parametroPeriferico.protocoloBalancaPrix != 1) {
+        const char *coluna = (tipo == QLatin1String("D") || tipo == QLatin1String("E")) ? "IMPRESSAO_AUTOMATICA_PRODUCAO"
+                             : tipo == QLatin1String("T")                                ? "IMPRESSAO_AUTOMATICA_TENDAL"
+                                                                                         : "IMPRESSAO_AUTOMATICA_MIUDOS";
+        CheckBox2->setChecked(DadosImpressaoEtiquetas::valor(Q_Parametros, QString::fromLatin1(coluna)).toLongLong() == 1);
+    }
+    ReiniciaPesagem(true);
+    if (replicar == 0 && tipo != QLatin1String("D") && tipo != QLatin1String("E")) {
+        BitBtn3->setEnabled(false);
+        LedConfirma->setLigado(false);
+    }
+    if (CheckBox2->isChecked()) {
+        b_Liga->setChecked(false);
+        LedConfirma->setLigado(false);
+        BitBtn3->setEnabled(false);
+        ndtPesoPadrao->setValue(0);
+        lblPesoBruto->setText(QStringLiteral("0.000"));
+        lblTara->setText(QStringLiteral("0.000"));
+        lblPesoLiq->setText(QStringLiteral("0.000"));
+        CheckBox5->setChecked(false);
+    }
+    Origem = o.origem;
+    Label15->setText(o.rotulo);
+    B_Producao->setText(tipo == QLatin1String("E") ? QStringLiteral("F1-Embutidos") : QStringLiteral("<F1> Pr&odução"));
+    B_SegundaVia->setEnabled(true);
+    B_UltimaEtiqueta->setEnabled(true);
+    aplicaDireitosEstorno();
+    pesagemAtiva = false;
+    if (!qryBalanca.active() || !qryBalanca.eof())
+        B_Producao->setEnabled(true);
+    AtualizaPainelLoteAbate();
+    edtEtiqueta->setEnabled(false);
+    if (pnlProdutosProcessos->isVisibleTo(this))
+        atualizarGridProdutosProcessos();
+    btnCarregarGRF->hide();
+    habilitaCamposPrePesagem();
+    identificacao();
+    sincroniza(this);
+}
+
+void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()
+{
+    TF_ImpressaoEtiquetasLogin *lg = m_login;
+    if (lg) {
+        lg->posicionaProcesso(fl::station::chaveAtual(cmbProcessoDetalhe));
+        fl::station::selecionaChave(lg->cmbProcessos, lg->processo(QStringLiteral("ID_PROCESSO")));
+    }
+    FluxoIdentificacao &f = identificacao();
+    cmbPrioridadeOP->clear();
+    cmbPrioridadeOP->setEnabled(false);
+    f.ordens.trocaLinha(f.linha);
+    m_linhaLembrada = DBLookupComboBox2->currentText();
+    ReiniciaPesagem(true);
+    pesagemAtiva = false;
+    verifica_tara = false;
+    B_Producao->setEnabled(true);
+    Q_DetalhesProduto.close();
+    edtEtiqueta->setEnabled(false);
+    atualizarGridProdutosProcessos();
     sincroniza(this);
 }

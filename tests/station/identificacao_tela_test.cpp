@@ -2,7 +2,9 @@
 // labels and the refusals shown in the station message box.
 #include "EstacaoPlant.h"
 
+#include "platform/ui/Guard.h"
 #include "station/U_ImpressaoEtiquetas.h"
+#include "station/rules/FluxoIdentificacao.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "tools/scale/BalancaVirtual.h"
 
@@ -141,6 +143,43 @@ TEST_F(IdentificacaoTela, GtinLineAndLotRight)
         e.B_Lote->click();
         EXPECT_EQ(e.Label22->text(), QStringLiteral("1"));
         EXPECT_FALSE(e.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, PiecesOutOfTheItemsRangeAndChangeOfLine)
+{
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET QTD_MINIMA_PECAS = 10, QTD_MAXIMA_PECAS = 14;
+        UPDATE "TARVO_PCP.PARAMETRO_LOTE" SET VALIDA_QTDE_PECA = 1;
+        UPDATE "TARVO_RH.FUNCIONARIO" SET IMPRIMIR_ETIQUETA_MIUDOS = 1)"));
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        e.B_Producao->click();
+        digita(e, QStringLiteral("1001"));
+        ASSERT_EQ(e.AdrockSpinEdit1->value(), 8);
+        EXPECT_EQ(e.valida_qtde_peca, 1);
+        // Leaving the pieces edit with 8 pieces: the item's range (10 to 14) refuses them.
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("Label1")),
+                      QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação "
+                                     "de Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (10 a 14) !"));
+            click(w, QStringLiteral("SpeedButton1"));
+        });
+        EXPECT_THROW(e.AdrockSpinEdit1Exit(), fl::ui::SilentAbort);
+        e.AdrockSpinEdit1->setValue(12);
+        e.AdrockSpinEdit1Exit();
+
+        // Another line: its origin, the order combo emptied, the product edit idle.
+        ASSERT_EQ(e.DBLookupComboBox2->count(), 2);
+        e.DBLookupComboBox2->setCurrentIndex(e.DBLookupComboBox2->findText(QStringLiteral("MIUDOS")));
+        e.DBLookupComboBox2CloseUp();
+        EXPECT_EQ(e.Origem, QStringLiteral("M"));
+        EXPECT_EQ(e.Label15->text(), QStringLiteral("Miúdos"));
+        EXPECT_EQ(e.cmbPrioridadeOP->count(), 0);
+        EXPECT_FALSE(e.cmbPrioridadeOP->isEnabled());
+        EXPECT_FALSE(e.Edit2->isEnabled());
+        EXPECT_TRUE(e.Label22->text().isEmpty());
+        EXPECT_TRUE(e.B_Producao->isEnabled());
+        EXPECT_EQ(e.identificacao().linha.idLinha, 2);
     });
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
