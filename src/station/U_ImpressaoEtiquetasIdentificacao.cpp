@@ -502,6 +502,25 @@ void TF_ImpressaoEtiquetas::PreparaLotesAbate()
     dbeNumeroLote->setFocus();
 }
 
+namespace {
+
+// Posts the slaughter-lot row the two lot edits show; a refused row shows its message and keeps
+// the focus on the edit to correct.
+bool postaLinhaLoteAbate(TF_ImpressaoEtiquetas *e, FluxoIdentificacao &f)
+{
+    LinhaLoteAbate l;
+    l.sequencia = e->dbeNumeroLote->text().trimmed();
+    l.quantidade_peca = e->dbeQuantidadePecas->text().trimmed();
+    const LotesAbate::Validacao v = f.lotesAbate.posta(e->m_linhaLoteAbate, l, f.id_tabela_pcp_new);
+    if (v.ok)
+        return true;
+    ExibeMensagem(v.mensagem, 15, false);
+    (v.focoNumero ? e->dbeNumeroLote : e->dbeQuantidadePecas)->setFocus();
+    return false;
+}
+
+} // namespace
+
 void TF_ImpressaoEtiquetas::teclaGradeLote(int tecla)
 {
     FluxoIdentificacao &f = identificacao();
@@ -512,15 +531,8 @@ void TF_ImpressaoEtiquetas::teclaGradeLote(int tecla)
     }
     // Up / Down: the row being edited is posted when its pieces are filled, else dropped.
     if (!dbeQuantidadePecas->text().trimmed().isEmpty()) {
-        LinhaLoteAbate l;
-        l.sequencia = dbeNumeroLote->text().trimmed();
-        l.quantidade_peca = dbeQuantidadePecas->text().trimmed();
-        const LotesAbate::Validacao v = a.posta(m_linhaLoteAbate, l, f.id_tabela_pcp_new);
-        if (!v.ok) {
-            ExibeMensagem(v.mensagem, 15, false);
-            (v.focoNumero ? dbeNumeroLote : dbeQuantidadePecas)->setFocus();
+        if (!postaLinhaLoteAbate(this, f))
             return;
-        }
         if (m_linhaLoteAbate < 0)
             m_linhaLoteAbate = static_cast<int>(a.linhas.size()) - 1;
     }
@@ -545,17 +557,9 @@ void TF_ImpressaoEtiquetas::b_confirmaLoteClick()
 {
     FluxoIdentificacao &f = identificacao();
     LotesAbate &a = f.lotesAbate;
-    if (!dbeNumeroLote->text().trimmed().isEmpty() && !dbeQuantidadePecas->text().trimmed().isEmpty()) {
-        LinhaLoteAbate l;
-        l.sequencia = dbeNumeroLote->text().trimmed();
-        l.quantidade_peca = dbeQuantidadePecas->text().trimmed();
-        const LotesAbate::Validacao v = a.posta(m_linhaLoteAbate, l, f.id_tabela_pcp_new);
-        if (!v.ok) {
-            ExibeMensagem(v.mensagem, 15, false);
-            (v.focoNumero ? dbeNumeroLote : dbeQuantidadePecas)->setFocus();
-            return;
-        }
-    }
+    if (!dbeNumeroLote->text().trimmed().isEmpty() && !dbeQuantidadePecas->text().trimmed().isEmpty() &&
+        !postaLinhaLoteAbate(this, f))
+        return;
     const LotesAbate::Validacao v = a.confirma();
     if (!v.ok) {
         ExibeMensagem(v.mensagem, 15, false);

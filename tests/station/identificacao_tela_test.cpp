@@ -9,6 +9,7 @@
 #include "tools/scale/BalancaVirtual.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +181,49 @@ TEST_F(IdentificacaoTela, PiecesOutOfTheItemsRangeAndChangeOfLine)
         EXPECT_TRUE(e.Label22->text().isEmpty());
         EXPECT_TRUE(e.B_Producao->isEnabled());
         EXPECT_EQ(e.identificacao().linha.idLinha, 2);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, SlaughterLotSharesGiveTheBoxPieces)
+{
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.TABELA_PCP" SET LOTE_ABATE_ETIQUETA = 1;
+        INSERT INTO "TARVO_PEC.LOTE_ABATE" (ID_LOTE_ABATE, CODIGO_EMPRESA, NUMERO_LOTE, SEQUENCIA) VALUES
+          (1, 1, 2024001, 1), (2, 1, 2024002, 2), (3, 1, 2024003, 3);
+        INSERT INTO "TARVO_PCP.ORDEM_PRODUCAO" (ID_ORDEM_PRODUCAO, ID_TABELA_PCP) VALUES (1, 10);
+        INSERT INTO "TARVO_PCP.ORDEM_PRODUCAO_LOTE" VALUES (1, 1), (1, 2);)"));
+    auto mensagemPadrao = [&](const QString &texto) {
+        script.expect(QStringLiteral("F_MensagemPadrao"), [texto](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("lblMsg")), texto);
+            click(w, QStringLiteral("btnOk"));
+        });
+    };
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        e.B_Producao->click();
+        digita(e, QStringLiteral("1001"));
+        EXPECT_TRUE(e.pnlLoteAbate->isVisibleTo(&e));
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 0);
+        EXPECT_TRUE(e.AdrockSpinEdit1->isReadOnly());
+
+        e.PreparaLotesAbate(); // F3
+        EXPECT_TRUE(e.b_confirmaLote->isEnabled());
+        EXPECT_FALSE(e.BitBtn3->isEnabled());
+        e.dbeNumeroLote->setText(QStringLiteral("1"));
+        e.dbeQuantidadePecas->setText(QStringLiteral("5"));
+        e.teclaGradeLote(Qt::Key_Down);
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 5);
+        // A lot that is not in the order's raw material is refused.
+        e.dbeNumeroLote->setText(QStringLiteral("3"));
+        e.dbeQuantidadePecas->setText(QStringLiteral("2"));
+        mensagemPadrao(QStringLiteral("Lote de Abate 3 não informado na Matéria-Prima da OP!"));
+        e.teclaGradeLote(Qt::Key_Down);
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 5);
+        e.dbeNumeroLote->setText(QStringLiteral("2"));
+        e.b_confirmaLote->click(); // F5 posts the row being edited
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 7);
+        EXPECT_TRUE(e.BitBtn3->isEnabled());
+        EXPECT_FALSE(e.b_confirmaLote->isEnabled());
+        EXPECT_EQ(e.identificacao().lotesAbate.linhasDaCaixa().size(), 2);
     });
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
