@@ -103,6 +103,18 @@ public:
         if (e->cmbPrioridadeOP->currentIndex() < 0 && e->cmbPrioridadeOP->count() > 0)
             e->cmbPrioridadeOP->setCurrentIndex(0);
         e->cmbPrioridadeOP->setEnabled(habilitado);
+        // The pallet panel follows the first offered item; the pallet-label button the current.
+        const int pallet = painelPalletDaOrdem(ofertas, e->identificacao().linha.empresa);
+        e->PnlPallet->setEnabled(pallet == 1);
+        if (pallet < 0) {
+            ExibeMensagem(mensagemSemLayoutPallet(), 15, false);
+            e->Habilita_Desabilita_Botoes(false);
+        }
+        bool etiquetaPallet = false;
+        for (const OrdemOferecida &o : ofertas)
+            if (o.idTabelaPcp == e->cmbPrioridadeOP->currentData().toLongLong())
+                etiquetaPallet = o.imprimeEtiquetaPallet == 1;
+        e->btnEtqPallet->setVisible(etiquetaPallet);
     }
     void limpaComboOrdem() override { e->cmbPrioridadeOP->setCurrentIndex(-1); }
     qint64 ordemMostrada() const override { return e->cmbPrioridadeOP->currentData().toLongLong(); }

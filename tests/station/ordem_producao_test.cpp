@@ -108,6 +108,25 @@ TEST_F(Ordens, NoOrderAndInactiveOrder)
               QStringLiteral("A Ordem de Produção escolhida como padrão (100 - DESOSSA DO DIA) está Inativa! "));
 }
 
+TEST_F(Ordens, PalletPanelOfTheFirstOfferedItem)
+{
+    exec(QStringLiteral(R"(INSERT INTO "TARVO_VEN.LAYOUT_EXP" (ID_LAYOUT_EXP, DESCRICAO, ATIVO) VALUES (7, 'PALLET', 0), (8, 'ITEM', 1))"));
+    QList<OrdemOferecida> ofertas(1);
+    EXPECT_EQ(painelPalletDaOrdem({}, 1), 0);
+    EXPECT_EQ(painelPalletDaOrdem(ofertas, 1), 0); // prints no pallet labels
+    ofertas[0].imprimeEtiquetaPallet = 1;
+    EXPECT_EQ(painelPalletDaOrdem(ofertas, 1), -1); // no layout at all
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PARAMETROS" SET LAYOUT_PALLET_HOMOGENEO = 7)"));
+    EXPECT_EQ(painelPalletDaOrdem(ofertas, 1), -1); // the company's layout is inactive
+    exec(QStringLiteral(R"(UPDATE "TARVO_VEN.LAYOUT_EXP" SET ATIVO = 1 WHERE ID_LAYOUT_EXP = 7)"));
+    EXPECT_EQ(painelPalletDaOrdem(ofertas, 1), 1);
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PARAMETROS" SET LAYOUT_PALLET_HOMOGENEO = NULL)"));
+    ofertas[0].idLayoutEtiquetaPallet = 8; // the item's own layout
+    EXPECT_EQ(painelPalletDaOrdem(ofertas, 1), 1);
+    EXPECT_EQ(mensagemSemLayoutPallet(), QStringLiteral("Não existe Layout Pallet Homogêneo configurado nos parametros "
+                                                        "de produção ou o mesmo encontra-se Inativo!"));
+}
+
 TEST_F(Ordens, SwitchingOrderMovesDetailsAndGrid)
 {
     const ContextoLinha c = contextoDaLinha(1);

@@ -429,6 +429,23 @@ QString mensagemSemLayoutPallet()
                           "encontra-se Inativo!");
 }
 
+int painelPalletDaOrdem(const QList<OrdemOferecida> &ofertas, qint64 empresa)
+{
+    if (ofertas.isEmpty() || ofertas.first().imprimeEtiquetaPallet != 1)
+        return 0;
+    if (!ofertas.first().idLayoutEtiquetaPallet.isNull())
+        return 1;
+    Query q;
+    q.setSql(QStringLiteral(R"(SELECT /*PRG# 4902*/ P.LAYOUT_PALLET_HOMOGENEO, L.ATIVO ATIVO_HOMOGENEO
+  FROM TARVO_PCP.PARAMETROS P LEFT JOIN TARVO_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = P.LAYOUT_PALLET_HOMOGENEO
+ WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
+    q.param(QStringLiteral("CODIGO_EMPRESA")).setInteger(empresa);
+    q.open();
+    const bool ativo = !q.isEmpty() && !q.field(QStringLiteral("LAYOUT_PALLET_HOMOGENEO")).isNull() &&
+                       q.field(QStringLiteral("ATIVO_HOMOGENEO")).asInteger() == 1;
+    return ativo ? 1 : -1;
+}
+
 QString produtoDoTextoOuEan(const QString &texto)
 {
     Query q;

@@ -120,6 +120,12 @@ QString mensagemOrdemInativa(const QString &ordem);
 QString mensagemProdutoEncerrado(); // "Produto encerrado e não existente em outra Ordem de Produção!"
 QString mensagemSemLayoutPallet();
 
+// Q_OrdemProducaoAfterOpen: what the first offered item means for the station's pallet panel.
+// 1 enable it (the item prints pallet labels with its own layout or the company's active
+// homogeneous pallet layout), 0 disable it (the item prints none), -1 refuse: pallet labels
+// without any layout (mensagemSemLayoutPallet, the screen goes idle).
+int painelPalletDaOrdem(const QList<OrdemOferecida> &ofertas, qint64 empresa);
+
 // LocalizaProximaOrdem's product: the EAN's product when the text is an EAN, else the text.
 QString produtoDoTextoOuEan(const QString &texto);
 
