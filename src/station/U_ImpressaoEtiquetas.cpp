@@ -183,6 +183,7 @@ void TF_ImpressaoEtiquetas::ligaEventos()
     lblFixar->installEventFilter(this);
     connect(grdResumo->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             guarded(this, [this] { Q_ResumoAfterScroll(); }));
+    ligaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::ligaTeclas()
