@@ -583,30 +583,25 @@ void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Change()
 
 void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit()
 {
-    if (!m_login || m_login->arquivo_balanca.isEmpty()) {
-        pesagemAtiva = true;
-        limpaBufferBalanca();
-    }
-    const QDateTime servidor = DataHoraServidor();
-    if (AdrockDateTimeEdit1->date() > servidor.date()) {
-        const QSignalBlocker semMudanca(AdrockDateTimeEdit1); // the reset is not the operator's change
-        AdrockDateTimeEdit1->setDate(servidor.date());
-        fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
-        throw fl::ui::SilentAbort();
-    }
+    saiDaData(AdrockDateTimeEdit1);
     p_data = QDateTime(AdrockDateTimeEdit1->date(), QTime(0, 0));
 }
 
 void TF_ImpressaoEtiquetas::cxDataAbateRepExit()
+{
+    saiDaData(cxDataAbateRep);
+}
+
+void TF_ImpressaoEtiquetas::saiDaData(QDateEdit *edit)
 {
     if (!m_login || m_login->arquivo_balanca.isEmpty()) {
         pesagemAtiva = true;
         limpaBufferBalanca();
     }
     const QDateTime servidor = DataHoraServidor();
-    if (cxDataAbateRep->date() > servidor.date()) {
-        const QSignalBlocker semMudanca(cxDataAbateRep);
-        cxDataAbateRep->setDate(servidor.date());
+    if (edit->date() > servidor.date()) {
+        const QSignalBlocker semMudanca(edit); // the reset is not the operator's change
+        edit->setDate(servidor.date());
         fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
         throw fl::ui::SilentAbort();
     }
