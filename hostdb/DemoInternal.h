@@ -45,6 +45,8 @@ struct Context {
 
 void insertReference(const Context &c);
 void insertLayouts(const Context &c);
+// The production output station's scales and today's weight limits; runs after insertReference.
+void insertProduction(const Context &c);
 
 struct BoxCounts {
     qint64 boxes = 0;

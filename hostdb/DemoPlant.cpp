@@ -58,6 +58,7 @@ DemoResult buildDemoPlant(const QString &path, const DemoOptions &options)
                   options.seed};
         execScript(db, "BEGIN");
         insertReference(c);
+        insertProduction(c);
         insertStation(c);
         insertLayouts(c);
         const BoxCounts counts = insertBoxes(c, options.boxes);

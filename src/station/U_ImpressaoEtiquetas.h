@@ -381,6 +381,8 @@ private:
     void ligaEventos();
     void ligaTeclas();
     void setCinza(QWidget *edit, bool cinza);
+    // Leaving a date edit: weighing resumes; a date after today is refused and reset.
+    void saiDaData(QDateEdit *edit);
     void fechaBalancas();
     void despachaLeitura(const QString &pacote);
     void aplicaResultadoMarca(const fl::station::ResultadoMarca &r);

@@ -1,6 +1,10 @@
 // The station's login: refusals, rights and what it hands the station.
 #include "EstacaoPlant.h"
 
+#include "hostdb/DemoPlant.h"
+#include "hostdb/HostDb.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Messages.h"
 #include "station/U_ImpressaoEtiquetas.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
@@ -10,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <sqlite3.h>
 
 using namespace fl::ui::testing;
 using fl::ui::messageText;
@@ -158,6 +164,52 @@ TEST_F(LoginTest, GoodPasswordOpensTheStationAndClosingItClosesTheLogin)
     EXPECT_FALSE(login->isVisible());
     EXPECT_EQ(login->estacao(), nullptr);
     EXPECT_EQ(F_ImpressaoEtiquetas, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The demo plant carries what the station needs: lines the demo operator may work on, running
+// orders, the workstation and its scale items.
+TEST(DemoPlantStation, TheDemoOperatorOpensTheStation)
+{
+    QTemporaryDir pasta;
+    const QByteArray configAnterior = qgetenv("FLOORLINE_CONFIG");
+    qputenv("FLOORLINE_CONFIG", pasta.filePath(QStringLiteral("floorline.ini")).toUtf8());
+    hostdb::DemoOptions opcoes;
+    opcoes.boxes = 50;
+    opcoes.userPassword = QStringLiteral("demo#1");
+    const QString arquivo = pasta.filePath(QStringLiteral("demo.db"));
+    hostdb::buildDemoPlant(arquivo, opcoes);
+    sqlite3 *host = hostdb::openPlantDatabase(arquivo);
+    {
+        fl::db::Database banco(QStringLiteral("Data_Base"));
+        banco.attach(host);
+        fl::db::Query q;
+        q.setSql(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
+        q.param(QStringLiteral("empresa")).setInteger(1);
+        q.execSql();
+
+        TF_ImpressaoEtiquetasLogin login;
+        login.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(login.DBLookupComboBox2->count(), 5);
+        login.Edit2->setText(QStringLiteral("demo#1"));
+        ModalScript script;
+        script.expect(QStringLiteral("F_ImpressaoEtiquetas"), [](QWidget *w) {
+            auto *e = qobject_cast<TF_ImpressaoEtiquetas *>(w);
+            ASSERT_NE(e, nullptr);
+            EXPECT_TRUE(e->B_Producao->isEnabled());
+            EXPECT_FALSE(e->Label15->text().isEmpty());
+            EXPECT_EQ(e->cmbBalanca->count(), 2);
+            click(w, QStringLiteral("B_Sair"));
+        });
+        login.B_OkClick();
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    }
+    sqlite3_close(host);
+    qputenv("FLOORLINE_CONFIG", configAnterior);
 }
 
 } // namespace

@@ -98,6 +98,19 @@ void estavelComum(EstadoImpressaoEtiquetas &e, const EntradaMarca &in, double le
     }
 }
 
+// Toledo, Digitron and LibraTek read only while weighing is active and a product is shown; an
+// empty product ("" or "-") forgets the readings.
+bool podeLer(EstadoImpressaoEtiquetas &e, const EntradaMarca &in)
+{
+    if (!e.pesagemAtiva)
+        return false;
+    if (!descricaoValida(in.descricaoProduto)) {
+        e.nPeso1 = e.nPeso2 = e.nPeso3 = 0;
+        return false;
+    }
+    return true;
+}
+
 void movimentoComum(EstadoImpressaoEtiquetas &e, double leitura, ResultadoMarca &r)
 {
     pronto(r, false);
@@ -153,12 +166,8 @@ bool campoSentinela(const QString &campo)
 ResultadoMarca LeituraToledo(EstadoImpressaoEtiquetas &e, const EntradaMarca &in, const QString &pacote)
 {
     ResultadoMarca r;
-    if (!e.pesagemAtiva)
+    if (!podeLer(e, in))
         return r;
-    if (!descricaoValida(in.descricaoProduto)) {
-        e.nPeso1 = e.nPeso2 = e.nPeso3 = 0;
-        return r;
-    }
     const TParametrizacaoPeriferico p = in.parametro ? *in.parametro : TParametrizacaoPeriferico{};
     const int ini = p.CaracterInicio > 0 ? pacote.indexOf(QChar(p.CaracterInicio)) : -1;
     const int fim = p.CaracterFim > 0 ? pacote.indexOf(QChar(p.CaracterFim), qMax(ini, 0)) : pacote.size();
@@ -194,12 +203,8 @@ ResultadoMarca LeituraToledo(EstadoImpressaoEtiquetas &e, const EntradaMarca &in
 ResultadoMarca LeituraDigitron(EstadoImpressaoEtiquetas &e, const EntradaMarca &in, const QString &pacote)
 {
     ResultadoMarca r;
-    if (!e.pesagemAtiva)
+    if (!podeLer(e, in))
         return r;
-    if (!descricaoValida(in.descricaoProduto)) {
-        e.nPeso1 = e.nPeso2 = e.nPeso3 = 0;
-        return r;
-    }
     const TParametrizacaoPeriferico p = in.parametro ? *in.parametro : TParametrizacaoPeriferico{};
     const int ini = p.CaracterInicio > 0 ? pacote.indexOf(QChar(p.CaracterInicio)) : 0;
     const int fim = p.CaracterFim > 0 ? pacote.indexOf(QChar(p.CaracterFim)) : pacote.size();
@@ -234,12 +239,8 @@ ResultadoMarca LeituraDigitron(EstadoImpressaoEtiquetas &e, const EntradaMarca &
 ResultadoMarca LeituraLibraTek(EstadoImpressaoEtiquetas &e, const EntradaMarca &in, const QString &pacote)
 {
     ResultadoMarca r;
-    if (!e.pesagemAtiva)
+    if (!podeLer(e, in))
         return r;
-    if (!descricaoValida(in.descricaoProduto)) {
-        e.nPeso1 = e.nPeso2 = e.nPeso3 = 0;
-        return r;
-    }
     const TParametrizacaoPeriferico p = in.parametro ? *in.parametro : TParametrizacaoPeriferico{};
     const int ini = p.CaracterInicio > 0 ? pacote.indexOf(QChar(p.CaracterInicio)) : -1;
     const int fim = p.CaracterFim > 0 ? pacote.indexOf(QChar(p.CaracterFim)) : pacote.size();
