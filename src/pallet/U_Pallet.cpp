@@ -153,6 +153,9 @@ void TF_Pallet::criaControles()
     ComboBox1->setEditable(true);
     ComboBox1->addItems({QStringLiteral("PRN"), QStringLiteral("TSPRN"), QStringLiteral("LPT1"), QStringLiteral("LPT2"),
                          QStringLiteral("LPT3"), QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3")});
+    // Wide enough for a network printer ("address:port") or a device path, not only the list's names.
+    ComboBox1->setMinimumContentsLength(24);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     rodape->addWidget(ComboBox1);
     rodape->addStretch();
     pnlRodape->hide();

@@ -97,6 +97,22 @@ TEST_F(TelaTest, TheChosenPrinterPortComesFromPortIni)
     EXPECT_EQ(t.ComboBox1->currentText(), QStringLiteral("LPT2"));
 }
 
+// A network printer or a device path is read whole: the port box is wide enough for an
+// address with its port, not only for the short names of its list.
+TEST_F(TelaTest, ALongPrinterPortIsShownWhole)
+{
+    const QString porta = QStringLiteral("192.168.100.200:9100");
+    {
+        QSettings ini(PastaTemporaria() + QStringLiteral("PORT.INI"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("F_Pallet/Port"), porta);
+    }
+    TF_Pallet &t = abre();
+    ASSERT_EQ(t.ComboBox1->currentText(), porta);
+    QLineEdit *texto = t.ComboBox1->lineEdit();
+    ASSERT_TRUE(texto);
+    EXPECT_GE(texto->width(), texto->fontMetrics().horizontalAdvance(porta));
+}
+
 TEST_F(TelaTest, MountingAProductPalletAndReadingBoxesWithAKeyboardReader)
 {
     caixa(1, 1);

@@ -136,3 +136,24 @@ TEST(ModalRunnerDeathTest, AModalWithoutResponderStopsTheRunInsteadOfHanging)
         },
         "Esquecido.*no responder");
 }
+
+// The screen that opened a modal window is the active window again once it closes (on a bare
+// X server no window manager hands the focus back), so a keyboard reader's next Enter still
+// reaches the screen's exit handlers.
+TEST(ModalRunner, TheOpeningWindowIsActiveAgainAfterTheModalCloses)
+{
+    QWidget tela;
+    tela.setObjectName(QStringLiteral("Tela"));
+    tela.show();
+    tela.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &tela);
+    QDialog dialog(&tela);
+    dialog.setObjectName(QStringLiteral("Mensagem"));
+    ModalScript script;
+    script.expect(QStringLiteral("Mensagem"), [](QWidget *w) { static_cast<QDialog *>(w)->accept(); });
+    EXPECT_EQ(runModal(&dialog), QDialog::Accepted);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &tela);
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}

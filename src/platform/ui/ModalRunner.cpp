@@ -1,5 +1,6 @@
 #include "platform/ui/ModalRunner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -120,9 +121,19 @@ int runModal(QDialog *dialog)
         return QDialog::Rejected;
     }
     ++g_depth;
+    // The window that opened this one gets the keyboard back when it closes: without a window
+    // manager (a bare X server) nobody else activates it, and an inactive screen would take typed
+    // text but never run its exit handlers.
     struct DepthGuard {
-        ~DepthGuard() { --g_depth; }
-    } depthGuard;
+        QPointer<QWidget> opener;
+        ~DepthGuard()
+        {
+            --g_depth;
+            if (opener && opener->isVisible() && QApplication::activeWindow() != opener)
+                opener->activateWindow();
+        }
+    } depthGuard{QApplication::activeWindow() ? QApplication::activeWindow()
+                                              : (dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr)};
     if (responder) {
         ResponderDriver driver(dialog, responder);
         return dialog->exec();
