@@ -272,6 +272,9 @@ bool RegrasCaixa::GeraLoteEntrada()
                 try {
                     interna->close();
                     interna->open();
+                    // Read to the end: a statement left open would keep the screens' connection
+                    // on an old snapshot, and its next write would fail as locked.
+                    interna->recordCount();
                 } catch (const std::exception &erro) {
                     qCWarning(lcCaixa) << "internal labels not reopened:" << erro.what();
                 }

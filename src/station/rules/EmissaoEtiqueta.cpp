@@ -30,11 +30,13 @@ bool vazio(const QVariant &v)
 // convert.
 double numeroTela(const QString &texto, bool *ok = nullptr)
 {
+    // Weights are shown in the devices' fixed format ('.' decimal); typed values may follow the
+    // process format.
     const QString t = texto.trimmed();
     bool conv = false;
-    double v = fl::core::FormatSettings::instance().parseFloat(t, &conv);
+    double v = t.toDouble(&conv);
     if (!conv)
-        v = t.toDouble(&conv);
+        v = fl::core::FormatSettings::instance().parseFloat(t, &conv);
     if (ok)
         *ok = conv;
     return conv ? v : 0.0;

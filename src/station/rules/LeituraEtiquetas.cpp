@@ -97,6 +97,8 @@ void abreEtiquetasInternas(fl::db::Query &q, const QList<EtiquetaConferida> &lis
     for (int i = 0; i < lista.size(); ++i)
         q.param(QStringLiteral("id%1").arg(i)).setValue(lista.at(i).id);
     q.open();
+    q.recordCount(); // no statement left open on the shared connection
+    q.first();
 }
 
 QString codigoDoPacote(const QString &pacote)
