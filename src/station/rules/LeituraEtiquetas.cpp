@@ -1,5 +1,6 @@
 #include "station/rules/LeituraEtiquetas.h"
 
+#include "common/routines/Rotinas.h"
 #include "common/routines/RotinasTexto.h"
 #include "platform/db/Query.h"
 
@@ -111,7 +112,12 @@ QString codigoDoPacote(const QString &pacote)
 
 ColetorQRCode::Acao ColetorQRCode::tecla(QChar c, bool enter, QString *texto)
 {
-    if (v_QRCODE.length() >= 22 && !enter) {
+    if (enter) {
+        // Enter always reaches the field: it checks what was read.
+        v_lerQRCODE = false;
+        return Acao::Normal;
+    }
+    if (v_QRCODE.length() >= 22) {
         if (texto)
             *texto = v_QRCODE;
         return Acao::Engole;
@@ -226,6 +232,12 @@ ResultadoPreEtiqueta lePreEtiqueta(const QString &codigo, const LinhaPreEtiqueta
     r.confirmaJa = linha.utilizaPreEtqQuantidade != 1;
     r.aceita = true;
     return r;
+}
+
+void ordemDaPreEtiqueta(double idTabelaPcp)
+{
+    LimpaClausulaIn(9);
+    InsereClausulaIn(9, idTabelaPcp);
 }
 
 // ---- Order labels ----------------------------------------------------------------------------

@@ -94,6 +94,10 @@ struct ResultadoPreEtiqueta {
 ResultadoPreEtiqueta lePreEtiqueta(const QString &codigo, const LinhaPreEtiqueta &linha, int utilizaColetaAmostraLote,
                                    const std::function<double(const QString &codigoProduto)> &ordemDoProduto);
 
+// A line that takes the order from the pre-label: the pre-label's order alone in the session's
+// IN-clause list 9, from which the station reopens its orders (Q_OrdemProducao).
+void ordemDaPreEtiqueta(double idTabelaPcp);
+
 // ---- Order labels ----------------------------------------------------------------------------
 
 struct OrdemEtiqueta {
