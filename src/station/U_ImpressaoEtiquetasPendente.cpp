@@ -9,15 +9,11 @@
 #include "station/U_ImpressaoEtiquetas.h"
 
 void TF_ImpressaoEtiquetas::B_ProducaoClick() {}
-void TF_ImpressaoEtiquetas::BitBtn31Click() {}
-void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {}
-void TF_ImpressaoEtiquetas::B_SaldoProducaoClick() {}
 void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick() {}
 void TF_ImpressaoEtiquetas::B_SegundaViaClick() {}
 void TF_ImpressaoEtiquetas::B_EstornoClick() {}
 void TF_ImpressaoEtiquetas::b_EstornaUltimaEtiquetaClick() {}
 void TF_ImpressaoEtiquetas::B_LoteClick() {}
-void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {}
 void TF_ImpressaoEtiquetas::b_palletClick() {}
 void TF_ImpressaoEtiquetas::b_reabrirpalletClick() {}
 void TF_ImpressaoEtiquetas::b_pararClick() {}
@@ -28,7 +24,6 @@ void TF_ImpressaoEtiquetas::AbreLotesAbateOrdem() {}
 void TF_ImpressaoEtiquetas::abreOrdemProducao() {}
 void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos() {}
 void TF_ImpressaoEtiquetas::gerenciarParadaProducao() {}
-bool TF_ImpressaoEtiquetas::conferenciaTomaTeclaF3() { return false; }
 void TF_ImpressaoEtiquetas::teclaGradeLote(int) {}
 void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QString &) {}
 void TF_ImpressaoEtiquetas::Edit2Exit() {}

@@ -218,10 +218,6 @@ TEST_F(QuantidadeEtiquetas, ASecondPressWhilePrintingStartsNothingAndClosingWait
 
 TEST_F(QuantidadeEtiquetas, ProductionBalanceCountsBoxesOrWeighsThemAsTheItemSays)
 {
-    auto &formato = fl::core::FormatSettings::instance();
-    const auto antes = formato;
-    formato.decimalSeparator = QLatin1Char('.');
-    formato.thousandSeparator = QLatin1Char(',');
     exec(QStringLiteral(R"(
 INSERT INTO "TARVO_FIN.CLIENTE" (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (9, 'MERCADO BOM');
 INSERT INTO "TARVO_PCP.CONTRATO" (ID_CONTRATO, DESCRICAO, CODIGO_CLIENTE) VALUES (3, 'EXPORTACAO', 9);
@@ -257,5 +253,4 @@ INSERT INTO "TARVO_PCP.LOTE_ENTRADA" (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_
     EXPECT_DOUBLE_EQ(w.saldo().QUANTIDADE_PRODUZIDA, 58.25);
     w.close();
     EXPECT_FALSE(w.TimerSaldo->isActive());
-    formato = antes;
 }

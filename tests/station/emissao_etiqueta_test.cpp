@@ -75,16 +75,6 @@ protected:
 
 TEST(Confirmacao, EachRefusalWithItsTextAndNothingRecorded)
 {
-    // The station's number format: '.' decimal, ',' thousands.
-    auto &formato = fl::core::FormatSettings::instance();
-    const auto antes = formato;
-    formato.decimalSeparator = QLatin1Char('.');
-    formato.thousandSeparator = QLatin1Char(',');
-    struct Restaura {
-        fl::core::FormatSettings &f;
-        fl::core::FormatSettings v;
-        ~Restaura() { f = v; }
-    } restaura{formato, antes};
     struct Caso {
         const char *nome;
         std::function<void(EntradaConfirmacao &)> muda;

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/report/NumberFormat.h"
 
+#include <QLocale>
 #include <QLoggingCategory>
 #include <cmath>
 
@@ -51,7 +52,10 @@ QString dataCurta(const QDate &d)
 
 QString formataQuantidade(double valor)
 {
-    return fl::report::formatNumber(valor, QStringLiteral("###,###,###,##0.000"));
+    // The station shows quantities with '.' decimals and ',' thousands, whatever the process
+    // number format is.
+    static const QLocale formato(QLocale::English, QLocale::UnitedStates);
+    return formato.toString(valor, 'f', 3);
 }
 
 // ---- Confirmation checks ---------------------------------------------------------------------

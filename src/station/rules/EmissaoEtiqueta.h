@@ -31,7 +31,7 @@ struct MensagemEstacao {
     }
 };
 
-// "###,###,###,##0.000" with the process separators.
+// "###,###,###,##0.000" with '.' decimals and ',' thousands (the station's own format).
 QString formataQuantidade(double valor);
 
 // ---- Confirmation checks ---------------------------------------------------------------------
