@@ -16,6 +16,7 @@
 #include "labels_jobs/Sinks.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "station/DadosCaixa.h"
 #include "station/EmissaoCaixa.h"
 #include "station/rules/CapturaPeso.h"
 #include "station/rules/EmissaoEtiqueta.h"
@@ -158,30 +159,14 @@ struct Estacao {
         const ResultadoConfirmacao v = validaConfirmacao(c);
         if (!v.grava)
             return {};
-        DadosEmissao d;
-        d.codigoEmpresa = 1;
-        d.codigoProduto = QStringLiteral("1001");
-        d.sequencialProduto = 1;
-        d.idTabelaPcp = 100;
-        d.idItemTabelaPcp = 1000;
-        d.idLinhaProducao = 1;
-        d.numeroLoteTexto = QStringLiteral("5");
-        d.parametroLote = 1;
+        DadosEmissao d = fl::testing::dadosCaixaEstacao(porta);
         d.p_quantidade = 4;
+        d.produtoDiasValidade = 90;
         d.Peso_Gravar = v.Peso_Gravar;
         d.p_tara = v.p_tara;
-        d.data_producao = QDateTime::currentDateTime();
-        d.p_data = d.data_producao;
-        d.produtoDiasValidade = 90;
-        d.idioma = 1;
         d.imprimirEtiqueta = ImprimirEtiqueta(d.codigoProduto);
         d.idLayoutImpressao = LayoutImpressao(true, 0, d.idTabelaPcp, d.sequencialProduto);
         d.idLayoutImpressaoSecundaria = buscaLayoutImpressaoSecundario(d.idTabelaPcp, d.sequencialProduto);
-        d.portaImpressora = porta;
-        d.nomeTerminal = QStringLiteral("ESTACAO1");
-        d.tipoMovimento = 1;
-        d.especieMovimento = QStringLiteral("PRD");
-        d.v_origem = QStringLiteral("D");
         return ImprimeEtiqueta(d, {}).job;
     }
 };

@@ -8,6 +8,7 @@
 #include "labels_jobs/Sinks.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/ui/testing/ModalScript.h"
+#include "station/DadosCaixa.h"
 #include "station/EmissaoCaixa.h"
 #include "station/U_ImpressaoEtiquetaQuantidade.h"
 #include "station/U_ImpressaoEtiquetaSaldoProducao.h"
@@ -43,26 +44,7 @@ struct Estacao {
             quantidades << qtd;
             if (porta.isEmpty())
                 return;
-            fl::station::DadosEmissao d;
-            d.codigoEmpresa = 1;
-            d.codigoProduto = QStringLiteral("1001");
-            d.sequencialProduto = 1;
-            d.idTabelaPcp = 100;
-            d.idItemTabelaPcp = 1000;
-            d.idLinhaProducao = 1;
-            d.numeroLoteTexto = QStringLiteral("5");
-            d.parametroLote = 1;
-            d.p_quantidade = 3;
-            d.Peso_Gravar = 12.5;
-            d.p_tara = 0.8;
-            d.data_producao = QDateTime::currentDateTime();
-            d.p_data = d.data_producao;
-            d.produtoDiasValidade = 30;
-            d.idioma = 1;
-            d.idLayoutImpressao = 10;
-            d.portaImpressora = porta;
-            d.tipoMovimento = 1;
-            d.especieMovimento = QStringLiteral("PRD");
+            fl::station::DadosEmissao d = fl::testing::dadosCaixaEstacao(porta);
             d.qtdEtq = qtd;
             fl::station::ControlesEmissao c;
             c.BarraProgressao = dlg.Gauge1;

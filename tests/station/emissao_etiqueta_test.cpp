@@ -9,6 +9,7 @@
 #include "labels_jobs/Sinks.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "station/DadosCaixa.h"
 #include "station/EmissaoCaixa.h"
 #include "station/rules/CapturaPeso.h"
 #include "station/rules/EmissaoEtiqueta.h"
@@ -34,32 +35,10 @@ EntradaConfirmacao boa()
     return e;
 }
 
-// The station's values of product 1001 on order 100 of the label-job plant.
+// Product 1001 of the label-job plant, its printer port padded as the login may leave it.
 DadosEmissao dadosCaixa(const QString &porta)
 {
-    DadosEmissao d;
-    d.codigoEmpresa = 1;
-    d.codigoProduto = QStringLiteral("1001");
-    d.sequencialProduto = 1;
-    d.idTabelaPcp = 100;
-    d.idItemTabelaPcp = 1000;
-    d.idLinhaProducao = 1;
-    d.numeroLoteTexto = QStringLiteral("5");
-    d.parametroLote = 1;
-    d.p_quantidade = 3;
-    d.Peso_Gravar = 12.5;
-    d.p_tara = 0.8;
-    d.data_producao = QDateTime::currentDateTime();
-    d.p_data = d.data_producao;
-    d.produtoDiasValidade = 30;
-    d.idioma = 1;
-    d.idLayoutImpressao = 10;
-    d.portaImpressora = QStringLiteral(" ") + porta + QStringLiteral(" ");
-    d.nomeTerminal = QStringLiteral("ESTACAO1");
-    d.tipoMovimento = 1;
-    d.especieMovimento = QStringLiteral("PRD");
-    d.v_origem = QStringLiteral("D");
-    return d;
+    return fl::testing::dadosCaixaEstacao(QStringLiteral(" ") + porta + QStringLiteral(" "));
 }
 
 class EmissaoPlanta : public JobPlantTest {
