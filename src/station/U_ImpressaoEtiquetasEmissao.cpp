@@ -80,7 +80,7 @@ double TF_ImpressaoEtiquetas::LayoutImpressao()
     const double id = fl::station::LayoutImpressao(layout_padrao, num(layout_impressao), det(Q_DetalhesProduto, "ID_TABELA_PCP"),
                                                    num(det(Q_DetalhesProduto, "SEQUENCIAL_PRODUTO")), &aviso);
     if (!aviso.isEmpty())
-        fl::ui::showMessage(this, QString::fromLatin1(fl::ui::kWarningCaption), aviso, QMessageBox::Warning);
+        fl::ui::warning(this, aviso);
     return id;
 }
 
