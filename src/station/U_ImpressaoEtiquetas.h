@@ -224,6 +224,8 @@ public:
     // The internal labels confirmed for the next box, and one read into the product field.
     QList<fl::station::EtiquetaConferida> etiquetaInterna;
     QString codigoProtudoEtiquetaInterna;
+    // BitBtn31Click runs for a Prix scale's answer (not for the operator's click).
+    bool confirmacaoDaBalanca = false;
 
     // The login that opened the station.
     TF_ImpressaoEtiquetasLogin *login() const { return m_login; }

@@ -224,6 +224,15 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString &numero
 
 void TF_ImpressaoEtiquetas::BitBtn31Click()
 {
+    if (parametroPeriferico.protocoloBalancaPrix == 1 && !confirmacaoDaBalanca && !pesoPadraoMarcado()) {
+        // The operator's click only asks a Prix scale for a weight; its answer confirms.
+        Nova_Pesagem = true;
+        if (ComPortBalanca->isOpen())
+            ComPortBalanca->write(QByteArray(1, static_cast<char>(parametroPeriferico.ComandoLeituraPrix)));
+        if (inteiro(valor(Q_Parametros, QStringLiteral("CONFIRMAR_PRODUTO_SAIDA_PROD"))) == 1)
+            Edit2->clear();
+        return;
+    }
     vPesoPadraoReal = 0;
     if (!BitBtn3->isEnabled() || Edit2->text().trimmed().isEmpty()) {
         vContinuar = true;
@@ -300,6 +309,11 @@ void TF_ImpressaoEtiquetas::BitBtn31Click()
             const int pecas = static_cast<int>(p_quantidade);
             const bool porPeca = Q_DetalhesProduto.active() && inteiro(det(Q_DetalhesProduto, "RETORNO_MP_ETIQUETA_POR_PECA")) == 1 && pecas > 1;
             ImprimeEtiqueta(porPeca ? pecas : 1, QString(), false);
+            if (!pesagemAutomaticaMarcada() && !pesoPadraoMarcado() && parametrizado) {
+                // Fresh readings for the next box.
+                b_Liga->setChecked(false);
+                b_Liga->setChecked(true);
+            }
         }
     }
     limpaBufferBalanca();
