@@ -119,6 +119,7 @@ void TF_ImpressaoEtiquetas::ligaEventos()
     connect(Timer2, &QTimer::timeout, this, guarded(this, [this] { Timer2Timer(); }));
     connect(TimerEtiquetaLida, &QTimer::timeout, this, guarded(this, [this] { TimerEtiquetaLidaTimer(); }));
     connect(TimerLeitorUSB, &QTimer::timeout, this, guarded(this, [this] { TimerLeitorUSBTimer(); }));
+    fl::ui::onExit(edtEtiqueta, [this] { edtEtiquetaExit(); });
 
     connect(ComDataPacketBalanca, &fl::devices::PacketSplitter::packet, this,
             guarded(this, [this](const QString &s) { ComDataPacketBalancaPacket(s); }));

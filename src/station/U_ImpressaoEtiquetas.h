@@ -321,6 +321,8 @@ public:
     double LayoutImpressao();
     double buscaLayoutImpressaoSecundario();
     bool ConfereEtiquetasInternas(bool open);
+    // The order label ("Etiqueta O.P(F7)"): selects the order and product it names.
+    void edtEtiquetaExit();
 
     // --- routines carried by other parts of the station ----------------------------------------
     void B_ProducaoClick();

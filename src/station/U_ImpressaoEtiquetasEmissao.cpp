@@ -12,6 +12,7 @@
 #include "common/routines/NomeTerminal.h"
 #include "common/routines/Rotinas.h"
 #include "platform/devices/SerialPort.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "devices/Rotinas.h"
 #include "station/EmissaoCaixa.h"
@@ -429,4 +430,28 @@ void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick()
     vPreEtiquetasQtdePecas = AdrockSpinEdit1->value();
     AdrockSpinEdit1->setReadOnly(true);
     Edit2->setReadOnly(true);
+}
+
+void TF_ImpressaoEtiquetas::edtEtiquetaExit()
+{
+    const QString texto = edtEtiqueta->text().trimmed();
+    if (texto.isEmpty())
+        return;
+    const auto naoLocalizada = [this] {
+        ExibeMensagem(fl::station::mensagemOrdemNaoLocalizada(), 15, false);
+        Habilita_Desabilita_Botoes(false);
+        edtEtiqueta->clear();
+        throw fl::ui::SilentAbort();
+    };
+    const fl::station::OrdemEtiqueta o =
+        fl::station::buscaOrdemEtiqueta(texto, num(fl::station::chaveAtual(cmbProcessoDetalhe)));
+    if (!o.encontrada)
+        naoLocalizada();
+    if (Edit2->isEnabled() && o.codigoProduto != Edit2->text().trimmed()) {
+        Edit2->setText(o.codigoProduto);
+        Edit2Exit();
+    }
+    if (!fl::station::selecionaChave(cmbPrioridadeOP, o.idTabelaPcp))
+        naoLocalizada();
+    edtEtiqueta->clear();
 }

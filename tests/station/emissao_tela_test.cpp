@@ -3,6 +3,7 @@
 
 #include "EstacaoPlant.h"
 
+#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "station/U_ImpressaoEtiquetas.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
@@ -73,6 +74,7 @@ TEST_F(EmissaoTela, RefusedBoxesAreExplainedAndWeighingResumes)
     ModalScript script;
     bool pesagemAposRecusa = false;
     bool confirmaAposData = true;
+    bool ordemLimpa = false;
     naEstacao(script, [&](TF_ImpressaoEtiquetas &e) {
         e.Edit2->setText(QStringLiteral("1001"));
         e.BitBtn3->setEnabled(true);
@@ -87,6 +89,10 @@ TEST_F(EmissaoTela, RefusedBoxesAreExplainedAndWeighingResumes)
         e.BitBtn3->click(); // outside the print-date window
         confirmaAposData = e.BitBtn3->isEnabled();
 
+        e.edtEtiqueta->setText(QStringLiteral("OP0000009991001"));
+        fl::ui::guard(&e, [&e] { e.edtEtiquetaExit(); });
+        ordemLimpa = e.edtEtiqueta->text().isEmpty();
+
         e.pesagemAtiva = false;
         e.btnLerPreEtiquetaClick();
         e.B_SaldoProducaoClick(); // no product details: nothing to show
@@ -100,10 +106,12 @@ TEST_F(EmissaoTela, RefusedBoxesAreExplainedAndWeighingResumes)
                     EXPECT_EQ(fl::ui::messageText(w), janela);
                     click(w, QStringLiteral("OK"));
                 })
+        .expect(QStringLiteral("F_MensagemPadrao"), mensagemPadrao(QStringLiteral("Ordem de Produção não Localizada para a Etiqueta Lida!")))
         .expect(QStringLiteral("F_MensagemPadrao"), mensagemPadrao(QStringLiteral("Atenção! Pesagem não esta ativa!")));
     login->B_OkClick();
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
     EXPECT_TRUE(pesagemAposRecusa);
     EXPECT_FALSE(confirmaAposData);
+    EXPECT_TRUE(ordemLimpa);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"TARVO_PCP.LOTE_ENTRADA\"")).toInt(), 0);
 }
