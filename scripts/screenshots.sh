@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target test_pallet test_pallet_telas test_zpl test_vprinter test_warehouse -j"$(nproc)"
+cmake --build "$build" --target test_pallet test_pallet_telas test_zpl test_vprinter test_warehouse test_station_tela -j"$(nproc)"
 out="$PWD/docs/screenshots"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
@@ -19,4 +19,6 @@ export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
   --gtest_filter='DetalheTest.F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection:DetalheTest.TheProductAndMixedReportsPrintWhatTheyMust:DetalheTest.TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet'
 "$build/tests/warehouse/test_warehouse" \
   --gtest_filter='TelasTest.AddressingWithAKeyboardReader:TelasTest.TransferringAChambersBoxesToAnAddress:TelasTest.LookingUpLiveReversedAndUnknownLabels'
+# The production output station weighing a box on the virtual scale.
+"$build/tests/station/test_station_tela" --gtest_filter='PesagemTest.StationWeighingABox'
 echo "screenshots written to $out"

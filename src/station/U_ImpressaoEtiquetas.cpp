@@ -98,6 +98,12 @@ void TF_ImpressaoEtiquetas::FormCreate()
 
 void TF_ImpressaoEtiquetas::FormDestroy()
 {
+    // Closing the scale's ports below must not look like a scale that went away.
+    ssClientBalanca->blockSignals(true);
+    for (QObject *porta : std::as_const(FListaDeBalanca))
+        porta->blockSignals(true);
+    TimerReconexaoBalanca->stop();
+    TimerEsperaBalanca->stop();
     Timer1->stop();
     Timer2->stop();
     TimerEtiquetaLida->stop();
@@ -119,12 +125,19 @@ void TF_ImpressaoEtiquetas::ligaEventos()
     connect(Timer2, &QTimer::timeout, this, guarded(this, [this] { Timer2Timer(); }));
     connect(TimerEtiquetaLida, &QTimer::timeout, this, guarded(this, [this] { TimerEtiquetaLidaTimer(); }));
     connect(TimerLeitorUSB, &QTimer::timeout, this, guarded(this, [this] { TimerLeitorUSBTimer(); }));
+    connect(TimerReconexaoBalanca, &QTimer::timeout, this, guarded(this, [this] { tentaReconectarBalanca(); }));
     fl::ui::onExit(edtEtiqueta, [this] { edtEtiquetaExit(); });
 
     connect(ComDataPacketBalanca, &fl::devices::PacketSplitter::packet, this,
             guarded(this, [this](const QString &s) { ComDataPacketBalancaPacket(s); }));
     connect(DataPacketLeitor, &fl::devices::PacketSplitter::packet, this,
             guarded(this, [this](const QString &s) { DataPacketLeitorPacket(s); }));
+    connect(SocketDataPacketBalanca, &fl::devices::PacketSplitter::packet, this,
+            guarded(this, [this](const QString &s) { despachaLeitura(s); }));
+    connect(ssClientBalanca, &fl::devices::ClientSocket::disconnected, this, guarded(this, [this] {
+                if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+                    balancaPerdida(QStringLiteral("desconectada"));
+            }));
     connect(ssClientBalanca, &fl::devices::ClientSocket::readyRead, this, guarded(this, [this] { ssClientBalancaRead(); }));
     connect(ssClientBalanca, &fl::devices::ClientSocket::errorOccurred, this, guarded(this, [this] {
                 int codigo = 1;
@@ -211,8 +224,9 @@ void TF_ImpressaoEtiquetas::FormShow()
     utiliza_rendimento = inteiro(ValorConfiguracao(QStringLiteral("utiliza_rendimento")));
     v_permite_data_abate_impres_etq = inteiro(ValorConfiguracao(QStringLiteral("permite_data_abate_impres_etq"))) == 1;
 
-    // Line and process of the login.
+    // Line and process of the login, and the panels that follow the line.
     if (lg) {
+        lg->AjustaProcessosLinha();
         fl::station::preencheCombo(DBLookupComboBox2, lg->Q_Linha, QStringLiteral("ID_LINHA_PRODUCAO"), QStringLiteral("DESCRICAO"),
                                    lg->linha(QStringLiteral("ID_LINHA_PRODUCAO")));
         if (lg->Q_Processo.active())
