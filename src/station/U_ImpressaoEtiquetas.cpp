@@ -126,6 +126,7 @@ void TF_ImpressaoEtiquetas::ligaEventos()
     connect(TimerEtiquetaLida, &QTimer::timeout, this, guarded(this, [this] { TimerEtiquetaLidaTimer(); }));
     connect(TimerLeitorUSB, &QTimer::timeout, this, guarded(this, [this] { TimerLeitorUSBTimer(); }));
     connect(TimerReconexaoBalanca, &QTimer::timeout, this, guarded(this, [this] { tentaReconectarBalanca(); }));
+    fl::ui::onExit(edtEtiqueta, [this] { edtEtiquetaExit(); });
 
     connect(ComDataPacketBalanca, &fl::devices::PacketSplitter::packet, this,
             guarded(this, [this](const QString &s) { ComDataPacketBalancaPacket(s); }));

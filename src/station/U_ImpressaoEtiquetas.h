@@ -2,6 +2,8 @@
 
 #include "common/C_Form5.h"
 #include "devices/TParametrizacaoPeriferico.h"
+#include "labels/jobs/JobRegistry.h"
+#include "station/rules/LeituraEtiquetas.h"
 #include "station/rules/DadosImpressaoEtiquetas.h"
 #include "station/rules/EstadoImpressaoEtiquetas.h"
 
@@ -23,6 +25,8 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class TBalanca;
+class TF_ImpressaoEtiquetaQuantidade;
+class TF_ImpressaoEtiquetaSaldoProducao;
 class TF_ImpressaoEtiquetasLogin;
 class TF_MensagemPadrao;
 
@@ -216,7 +220,15 @@ public:
     // The workstation's scale ports and sockets, one per distinct address (INDICE order).
     QList<QObject *> FListaDeBalanca;
     TF_MensagemPadrao *F_MensagemPadrao = nullptr;
-    QObject *v_gera_etiqueta = nullptr; // the last label job started (it frees itself)
+    fl::labels::LabelJobHandle v_gera_etiqueta; // the last label job started (valid after it ended)
+    // The multiple-label dialog and the production balance window (created on first use).
+    TF_ImpressaoEtiquetaQuantidade *F_ImpressaoEtiquetaQuantidade = nullptr;
+    TF_ImpressaoEtiquetaSaldoProducao *F_ImpressaoEtiquetaSaldoProducao = nullptr;
+    // The internal labels confirmed for the next box, and one read into the product field.
+    QList<fl::station::EtiquetaConferida> etiquetaInterna;
+    QString codigoProtudoEtiquetaInterna;
+    // BitBtn31Click runs for a Prix scale's answer (not for the operator's click).
+    bool confirmacaoDaBalanca = false;
 
     // The login that opened the station.
     TF_ImpressaoEtiquetasLogin *login() const { return m_login; }
@@ -304,6 +316,16 @@ public:
     // The scale item chosen in cmbBalanca (qryBalanca on its row).
     QString modeloBalanca() const;
     bool pesagemAutomaticaMarcada() const;
+
+    // --- box label issue (U_ImpressaoEtiquetasEmissao.cpp) -------------------------------------
+    // Builds and starts the label job of the box; returns its box number.
+    QString ImprimeEtiqueta(int qtdEtq, const QString &numeroCaixa, bool somenteImpressao);
+    bool ImprimirEtiqueta(const QString &codigo_produto);
+    double LayoutImpressao();
+    double buscaLayoutImpressaoSecundario();
+    bool ConfereEtiquetasInternas(bool open);
+    // The order label ("Etiqueta O.P(F7)"): selects the order and product it names.
+    void edtEtiquetaExit();
 
     // --- routines carried by other parts of the station ----------------------------------------
     void B_ProducaoClick();

@@ -2,21 +2,15 @@
 // keys and buttons that reach them are inert; the part of the station that implements one
 // deletes it from this file and defines it in its own.
 //
-// Not carried: recording and labelling a confirmed box, multiple labels and the production
-// balance, reversal, reprint and second copies, pallet closing at the station, production stops,
-// label conference and pre-labels.
+// Not carried: reversal, reprint and second copies, pallet closing at the station, production
+// stops.
 #include "station/U_ImpressaoEtiquetas.h"
 
-void TF_ImpressaoEtiquetas::BitBtn31Click() {}
-void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {}
-void TF_ImpressaoEtiquetas::B_SaldoProducaoClick() {}
 void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick() {}
 void TF_ImpressaoEtiquetas::B_SegundaViaClick() {}
 void TF_ImpressaoEtiquetas::B_EstornoClick() {}
 void TF_ImpressaoEtiquetas::b_EstornaUltimaEtiquetaClick() {}
-void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {}
 void TF_ImpressaoEtiquetas::b_palletClick() {}
 void TF_ImpressaoEtiquetas::b_reabrirpalletClick() {}
 void TF_ImpressaoEtiquetas::b_pararClick() {}
 void TF_ImpressaoEtiquetas::gerenciarParadaProducao() {}
-bool TF_ImpressaoEtiquetas::conferenciaTomaTeclaF3() { return false; }

@@ -282,7 +282,11 @@ void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(const QString &Str)
     }
     despachaLeitura(Str);
     if (parametroPeriferico.protocoloBalancaPrix == 1)
-        QTimer::singleShot(0, this, fl::ui::guarded(this, [this] { BitBtn31Click(); }));
+        QTimer::singleShot(0, this, fl::ui::guarded(this, [this] {
+            confirmacaoDaBalanca = true;
+            BitBtn31Click();
+            confirmacaoDaBalanca = false;
+        }));
 }
 
 void TF_ImpressaoEtiquetas::ssClientBalancaRead()

@@ -250,19 +250,31 @@ bool RegrasCaixa::GeraLoteEntrada()
             if (coluna >= 0)
                 for (const auto &linha : e.Q_EtiquetaInterna->allRows())
                     ids.push_back(linha.at(coluna));
+            // Each label is claimed only while free, all of them or none: a label another box took
+            // in the meantime fails this box (the claims made so far are rolled back).
+            fl::db::Database *db = fl::db::Database::find(m_db);
+            if (!db)
+                throw fl::db::DbError(QStringLiteral("unknown database name '%1'").arg(m_db));
+            fl::db::TransactionGuard transacao(*db);
             Query u(m_db);
-            u.setSql(QStringLiteral("UPDATE /*PRG #8214*/ TARVO_PCP.ETIQUETA_INTERNA SET ID_LOTE_ENTRADA = :box WHERE ID_ETIQUETA_INTERNA = :id"));
+            u.setSqlLines({QStringLiteral("UPDATE /*PRG #8214*/ TARVO_PCP.ETIQUETA_INTERNA SET ID_LOTE_ENTRADA = :box"),
+                           QStringLiteral(" WHERE ID_ETIQUETA_INTERNA = :id AND NVL(ID_LOTE_ENTRADA, 0) = 0")});
             for (const QVariant &id : ids) {
                 u.param(QStringLiteral("box")).setValue(e.idLoteEntradaGerado);
                 u.param(QStringLiteral("id")).setValue(id);
-                u.execSql();
+                if (u.execSql() != 1)
+                    throw fl::db::DbError(QStringLiteral("Etiqueta interna (%1) já utilizada em outra caixa!").arg(id.toString()));
             }
+            transacao.commit();
             // The query lives on the screens' connection: it is reopened on their thread.
             fl::db::Query *interna = e.Q_EtiquetaInterna;
             jobs::runOnUi([interna] {
                 try {
                     interna->close();
                     interna->open();
+                    // Read to the end: a statement left open would keep the screens' connection
+                    // on an old snapshot, and its next write would fail as locked.
+                    interna->recordCount();
                 } catch (const std::exception &erro) {
                     qCWarning(lcCaixa) << "internal labels not reopened:" << erro.what();
                 }

@@ -1,0 +1,45 @@
+#pragma once
+
+// Starting the label job of a confirmed box at the station: the box number (drawn when none is
+// given), the job record from the station's values and its screen objects, and the job itself.
+// The station goes on at once; the returned handle stays valid after the job has ended.
+
+#include "labels/TEtiqueta.h"
+#include "labels/jobs/JobRegistry.h"
+#include "station/rules/EmissaoEtiqueta.h"
+
+#include <QPointer>
+#include <memory>
+
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class QWidget;
+
+namespace fl::station {
+
+// The station's objects the job reports to and refreshes (each may be null).
+struct ControlesEmissao {
+    QPointer<QProgressBar> BarraProgressao; // while replicating: the quantity dialog's gauge
+    QPointer<QStatusBar> BarraStatus;       // and its status bar
+    QPointer<ConsultaTela> Q_Rastreabilidade;
+    QPointer<ConsultaTela> Q_Resumo;
+    QPointer<ConsultaTela> Q_BuscaPallet;
+    QPointer<ConsultaTela> Q_SaldoProducao;
+    QPointer<QWidget> pnlConfirmaPesagem;
+    QPointer<QTimer> TimerConfirmaPesagem;
+    fl::db::Query *Q_EtiquetaInterna = nullptr; // qEtq: left alone and alive until the job ends
+    std::shared_ptr<TListaLoteAbate> listaLoteAbate;
+};
+
+struct Emissao {
+    QString numeroCaixa;            // `result` of ImprimeEtiqueta
+    fl::labels::LabelJobHandle job; // v_gera_etiqueta
+    TEtiqueta etiqueta;             // the record handed to the job
+};
+
+// Draws the box number when `d.numeroCaixa` is empty, fills the record and starts the job.
+// Nothing happens (empty result) without a product. Database errors propagate.
+Emissao ImprimeEtiqueta(DadosEmissao d, const ControlesEmissao &c);
+
+} // namespace fl::station
