@@ -130,7 +130,7 @@ QString sqlOrdemProducao()
     return sql;
 }
 
-QString sqlSaldoProducao()
+QString sqlGradeSaldoProducao()
 {
     static const QString sql = QStringLiteral(R"(SELECT /*PRG# 4902*/ X.*,
        CASE WHEN X.SITUACAO_ITEM = 'C' THEN 100
@@ -225,7 +225,7 @@ void atualizarGridProdutosProcessos(Query &Q_SaldoProducao, const QString &vNome
         produtoAtual = Q_SaldoProducao.field(QStringLiteral("CODIGO_PRODUTO")).asString();
     Q_SaldoProducao.close();
     if (Q_SaldoProducao.sqlLines().isEmpty())
-        Q_SaldoProducao.setSql(sqlSaldoProducao());
+        Q_SaldoProducao.setSql(sqlGradeSaldoProducao());
     AtivaTrechosSQL(Q_SaldoProducao, secoes, false);
     const int i = static_cast<int>(ordenacao);
     if (i >= 0 && i < secoes.size())

@@ -40,7 +40,7 @@ QDate dataProducaoAtual(qint64 empresa);
 QString sqlOrdemProducaoDefault();
 QString sqlPrioridadeOp();
 QString sqlOrdemProducao();
-QString sqlSaldoProducao();
+QString sqlGradeSaldoProducao();
 void abreOrdemProducaoDefault(fl::db::Query &q, const ContextoLinha &c, const QString &codigoProduto, const QDate &data);
 void abrePrioridadeOp(fl::db::Query &q, const ContextoLinha &c, const QString &codigoProduto);
 // Q_OrdemProducao offers the orders listed under key 9 of the IN-clause rows for the product.
