@@ -195,13 +195,24 @@ TEST_F(EstacaoTest, FunctionKeys)
     estacao->B_Producao->setFocus();
     QTest::keyClick(estacao->B_Producao, Qt::Key_F2);
     EXPECT_EQ(estacao->focusWidget(), static_cast<QWidget *>(estacao->Edit2));
-    QTest::keyClick(estacao->Edit2, Qt::Key_F3);
-    EXPECT_TRUE(estacao->AdrockSpinEdit1->isAncestorOf(estacao->focusWidget()) || estacao->focusWidget() == static_cast<QWidget *>(estacao->AdrockSpinEdit1));
+    {
+        // F3 goes to the pieces, which refuse to be entered while no product is identified and
+        // hand the focus back to the product.
+        ModalScript script;
+        script.expect(QStringLiteral("F_MensagemPadrao"), [](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("lblMsg")),
+                      QStringLiteral("Operação não permitida!\nInforme o produto que será produzido."));
+            w->close();
+        });
+        QTest::keyClick(estacao->Edit2, Qt::Key_F3);
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    }
     EXPECT_EQ(estacao->teclaPressionada, Qt::Key_F3);
-    // Alt+F6 only with an industrial container: the tare button is disabled here.
+    EXPECT_EQ(estacao->focusWidget(), static_cast<QWidget *>(estacao->Edit2));
+    // Alt+F6 only with an industrial container: the tare button is disabled here, the focus stays.
     estacao->B_Tara->setEnabled(false);
     QTest::keyClick(estacao->Edit2, Qt::Key_F6, Qt::AltModifier);
-    EXPECT_TRUE(estacao->AdrockSpinEdit1->isAncestorOf(estacao->focusWidget()) || estacao->focusWidget() == static_cast<QWidget *>(estacao->AdrockSpinEdit1));
+    EXPECT_EQ(estacao->focusWidget(), static_cast<QWidget *>(estacao->Edit2));
 }
 
 } // namespace
