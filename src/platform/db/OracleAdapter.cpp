@@ -407,7 +407,7 @@ private:
             throw DbError(QStringLiteral("unknown database function or procedure %1").arg(parts.join(QLatin1Char('.'))));
         QString text;
         for (int i = start; i < end; ++i)
-            text += toks[i].text;
+            text += (m_pg && i == end - 1 && toks[i].isWord("ROWID")) ? QStringLiteral("ctid") : toks[i].text;
         add(Piece::Word, text);
         return end;
     }
@@ -426,6 +426,9 @@ private:
             add(Piece::Word, m_pg ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("ora_sysdate()"));
         } else if (up == QLatin1String("USER") && !callFollows) {
             add(Piece::Word, m_pg ? QStringLiteral("UPPER(SESSION_USER::text)") : QStringLiteral("ora_user()"));
+        } else if (m_pg && up == QLatin1String("ROWID")) {
+            // A row's address: PostgreSQL's ctid, read as text and bound back as text.
+            add(Piece::Word, QStringLiteral("ctid"));
         } else if (m_pg && callFollows && isOracleFunction(up)) {
             add(Piece::Word, pgOracleFunction(up, t.text));
         } else if (m_pg && callFollows && up.startsWith(QLatin1String("ORA_"))) {

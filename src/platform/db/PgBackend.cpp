@@ -19,7 +19,7 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
 
 // Each session works with Oracle's functions (orafce's schema oracle ahead of PostgreSQL's own
 // same-named ones), ISO dates and text that is UTF-8.
-constexpr const char *kSessionOptions = "-c search_path=\"$user\",public,oracle,pg_catalog -c datestyle=ISO,YMD "
+constexpr const char *kSessionOptions = "-c search_path=public,oracle,pg_catalog -c datestyle=ISO,YMD "
                                         "-c client_encoding=UTF8";
 
 QString connectionError(PGconn *conn)
