@@ -152,7 +152,8 @@ END $$;
 
 -- tarvo_pcp.pkg_pallet.adiciona_caixa_pallet(id_pallet, id_camara, id_lote_entrada): the box
 -- goes onto the pallet (leaving any other pallet); it takes the pallet's chamber and address.
--- The pallet's row is locked first, so attaches to one pallet run one after the other.
+-- A complete pallet ('C') takes no more boxes. The pallet's row is locked first, so attaches to
+-- one pallet run one after the other and see each other's boxes (READ COMMITTED is enough).
 CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_pallet__adiciona_caixa_pallet(p_pallet numeric, p_camara numeric, p_caixa numeric)
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE p record; c record; v_destino numeric; v_endereco_anterior numeric;
@@ -188,6 +189,9 @@ BEGIN
   END IF;
   IF c.id_pallet = p_pallet THEN
     RETURN;
+  END IF;
+  IF p.situacao = 'C' THEN
+    RAISE EXCEPTION 'ORA-20109: Pallet % completo!', trim_scale(p_pallet);
   END IF;
   v_destino := COALESCE(p_camara, p.id_camara);
   IF c.id_pallet IS NOT NULL THEN

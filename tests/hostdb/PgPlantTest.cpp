@@ -147,6 +147,8 @@ TEST_P(PlantBackends, APalletFollowsItsBoxesAndIsCompleteAtItsProductsQuantity)
     EXPECT_EQ(pallet(1), QStringLiteral("I 2 21"));
     EXPECT_EQ(run(QString::fromLatin1(kAttach), {1, QVariant(), 106}), QString());
     EXPECT_EQ(pallet(1), QStringLiteral("C 3 31.5"));
+    EXPECT_EQ(run(QString::fromLatin1(kAttach), {1, QVariant(), 107}), QStringLiteral("ORA-20109: Pallet 1 completo!"));
+    EXPECT_EQ(pallet(1), QStringLiteral("C 3 31.5"));
 
     const QString retira = QStringLiteral("BEGIN tarvo_pcp.pkg_pallet.retira_caixa_pallet(:caixa, :camara); END;");
     EXPECT_EQ(run(retira, {106, QVariant()}), QString());
