@@ -44,10 +44,11 @@ protected:
         } else {
             ASSERT_PG_CLUSTER();
             QString why;
-            ASSERT_TRUE(PgCluster::shared().createDatabase(QStringLiteral("plant"), &why)) << why.toStdString();
+            ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("plant"), QStringLiteral("plant_template"),
+                                                               hostdb::pg::createPlantSchema, &why))
+                << why.toStdString();
             m_pg = PgCluster::shared().connect(QStringLiteral("plant"), &why);
             ASSERT_NE(m_pg, nullptr) << why.toStdString();
-            ASSERT_NO_THROW(hostdb::pg::createPlantSchema(m_pg));
             m_db->attachPostgres(m_pg);
         }
         for (const char *sql : kSeed)

@@ -177,6 +177,69 @@ bool PgCluster::createDatabase(const QString &name, QString *why)
     return ok;
 }
 
+namespace {
+
+bool exec(PGconn *conn, const QByteArray &sql, QString *why)
+{
+    PGresult *r = PQexec(conn, sql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        *why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    return ok;
+}
+
+QByteArray quotedName(PGconn *conn, const QString &name)
+{
+    const QByteArray ident = name.toUtf8();
+    char *quoted = PQescapeIdentifier(conn, ident.constData(), ident.size());
+    const QByteArray q(quoted);
+    PQfreemem(quoted);
+    return q;
+}
+
+} // namespace
+
+bool PgCluster::createDatabaseFrom(const QString &name, const QString &templateName,
+                                   const std::function<void(PGconn *)> &build, QString *why)
+{
+    PGconn *admin = connect(QStringLiteral("postgres"), why);
+    if (!admin)
+        return false;
+    const QByteArray templ = quotedName(admin, templateName), target = quotedName(admin, name);
+    const QByteArray building = quotedName(admin, templateName + QStringLiteral("_building"));
+    // One builder at a time across the test processes; the lock ends with the session.
+    bool ok = exec(admin, "SELECT pg_advisory_lock(4711)", why);
+    const QByteArray templateText = templateName.toUtf8();
+    const char *values[] = {templateText.constData()};
+    PGresult *r = PQexecParams(admin, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values, nullptr, nullptr, 0);
+    const bool exists = PQntuples(r) > 0;
+    PQclear(r);
+    if (ok && !exists) {
+        ok = exec(admin, "DROP DATABASE IF EXISTS " + building, why)
+             && exec(admin, "CREATE DATABASE " + building, why);
+        PGconn *conn = ok ? connect(templateName + QStringLiteral("_building"), why) : nullptr;
+        ok = conn != nullptr;
+        if (ok) {
+            try {
+                build(conn);
+            } catch (const std::exception &e) {
+                *why = QString::fromUtf8(e.what());
+                ok = false;
+            }
+            PQfinish(conn);
+        }
+        // Renamed only when complete, so a failed build is never copied.
+        ok = ok && exec(admin, "ALTER DATABASE " + building + " RENAME TO " + templ, why);
+        if (!ok)
+            exec(admin, "DROP DATABASE IF EXISTS " + building, why);
+    }
+    ok = ok && exec(admin, "DROP DATABASE IF EXISTS " + target + " WITH (FORCE)", why)
+         && exec(admin, "CREATE DATABASE " + target + " TEMPLATE " + templ + " STRATEGY FILE_COPY", why);
+    PQfinish(admin);
+    return ok;
+}
+
 bool PgCluster::startIn(const QString &dir, QString *why)
 {
     if (!QFileInfo(binDir() + QStringLiteral("/initdb")).isExecutable()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 typedef struct pg_conn PGconn;
 
@@ -33,6 +34,10 @@ public:
     // Drops and creates an empty database with orafce and the layer's support functions.
     // Returns false with the reason in *why.
     bool createDatabase(const QString &name, QString *why);
+    // The same, as a copy of database `templateName`, which `build` fills once per cluster (the
+    // first test process that needs it builds it; the others wait and copy).
+    bool createDatabaseFrom(const QString &name, const QString &templateName,
+                            const std::function<void(PGconn *)> &build, QString *why);
     // A new connection to `database` with the cluster's credentials (nullptr and *why on failure).
     PGconn *connect(const QString &database, QString *why) const;
 
