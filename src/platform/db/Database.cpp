@@ -236,6 +236,15 @@ PGconn *Database::pgHandle()
     return m_pg;
 }
 
+const char *Database::beginText() const
+{
+    // SQLite: the write lock is taken when the transaction starts (waiting through the busy
+    // timeout), so a transaction that read first can never fail when it then writes because
+    // another connection wrote in between. PostgreSQL: READ COMMITTED; the host packages lock
+    // the rows they change (docs/database.md, "Transactions and isolation").
+    return m_pg ? "BEGIN ISOLATION LEVEL READ COMMITTED" : "BEGIN IMMEDIATE";
+}
+
 void Database::control(const char *sql)
 {
     if (!isConnected())
@@ -250,7 +259,9 @@ void Database::startTransaction()
 {
     if (inTransaction())
         throw DbError(QStringLiteral("a transaction is already active on database '%1'").arg(m_name));
-    control("BEGIN");
+    if (!isConnected())
+        open();
+    control(beginText());
 }
 
 void Database::commit()
@@ -339,7 +350,9 @@ TransactionGuard::TransactionGuard(Database &db) : m_db(db)
         m_savepoint = QStringLiteral("fl_sp_%1").arg(savepointCounter.fetchAndAddRelaxed(1) + 1);
         db.control(QStringLiteral("SAVEPOINT %1").arg(m_savepoint).toUtf8().constData());
     } else {
-        db.control("BEGIN");
+        if (!db.isConnected())
+            db.open();
+        db.control(db.beginText());
     }
 }
 

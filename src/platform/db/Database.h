@@ -96,6 +96,7 @@ private:
     friend class TransactionGuard;
     // Runs transaction control text (BEGIN, SAVEPOINT...) on whichever backend is connected.
     void control(const char *sql);
+    const char *beginText() const;
     void registerQuery(Query *q);
     void unregisterQuery(Query *q);
     void closeQueries();
