@@ -61,8 +61,13 @@ bool scan(Database &db, qint64 box, int pallet)
             t.commit();
             return true;
         } catch (const DbError &e) {
-            if ((e.code() & 0xff) != 5 || attempt >= 10)
+            if ((e.code() & 0xff) != 5 || attempt >= 10) {
+                static bool told = false;
+                if (!told)
+                    std::fprintf(stderr, "an attach was refused: %s\n", qPrintable(e.message()));
+                told = true;
                 return false;
+            }
         }
     }
 }
@@ -92,7 +97,7 @@ void seedSqlite(sqlite3 *db, int boxes)
         "INSERT INTO \"TARVO_PCP.PALLET\" (ID_PALLET, TIPO, SEQUENCIAL_PRODUTO, SITUACAO, ORIGEM) SELECT i, 'N', 1, 'I', 'E' FROM n;"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
         "INSERT INTO \"TARVO_PCP.LOTE_ENTRADA\" (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO) "
-        "SELECT i, printf('%012d', i), 1, 20.5 FROM n;"
+        "SELECT i, substr('000000000000' || i, -12, 12), 1, 20.5 FROM n;"
         "COMMIT;").arg(kPallets).arg(boxes).toUtf8();
     char *err = nullptr;
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
