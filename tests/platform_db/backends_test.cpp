@@ -195,6 +195,13 @@ TEST_P(BackendsTest, ParametersBindAsOracleConvertsThem)
     EXPECT_EQ(ins.execSql(), 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT PESO, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS') FROM TARVO_PCP.PALETE WHERE ID = 4")),
               QStringLiteral("20.125|04/11/2018 00:30:15"));
+    // A wall-clock time that does not exist in Sao Paulo reads back with its fields.
+    Query back;
+    back.setSql(QStringLiteral("SELECT DATA FROM TARVO_PCP.PALETE WHERE ID = 4"));
+    back.open();
+    const QDateTime read = back.field(0).asDateTime();
+    EXPECT_EQ(read.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(read.time(), QTime(0, 30, 15));
 }
 
 TEST_P(BackendsTest, BlocksRunAsOneTransactionAndKeepTheRefusalText)

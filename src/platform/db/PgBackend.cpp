@@ -37,10 +37,10 @@ QDateTime parseTimestamp(const char *text, int length)
         if (zone > 0)
             s.truncate(zone);
     }
-    if (s.size() == 10)
-        return QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
-    s.replace(10, 1, QLatin1Char('T'));
-    return QDateTime::fromString(s, Qt::ISODateWithMs);
+    // Built from its fields: a wall-clock time inside a local summer-time jump keeps them.
+    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    const QTime t = s.size() > 11 ? QTime::fromString(s.mid(11), Qt::ISODateWithMs) : QTime(0, 0);
+    return QDateTime(d, t.isValid() ? t : QTime(0, 0));
 }
 
 QVariant readValue(const PGresult *res, int row, int col, Oid type)
@@ -75,7 +75,7 @@ QVariant readValue(const PGresult *res, int row, int col, Oid type)
     case kTimestamp:
     case kTimestamptz: {
         const QDateTime dt = parseTimestamp(text, length);
-        if (!dt.isValid())
+        if (!dt.date().isValid()) // infinity, or a year beyond 9999
             return QVariant(QString::fromLatin1(text, length));
         return QVariant(toOracleDate(dt));
     }
@@ -124,10 +124,15 @@ BoundValue bindValue(const QVariant &v)
         b.type = kNumeric;
         b.data = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;
-    case QMetaType::QDateTime:
+    case QMetaType::QDateTime: {
+        // The fields as written, as on SQLite: a local time inside a summer-time jump is not a
+        // valid QDateTime, yet it still carries its date and time.
+        const QDateTime dt = v.toDateTime();
+        const QTime t = dt.time().isValid() ? dt.time() : QTime(0, 0);
         b.type = kTimestamp;
-        b.data = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        b.data = (dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss.zzz"))).toLatin1();
         break;
+    }
     case QMetaType::QDate:
         b.type = kTimestamp;
         b.data = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
