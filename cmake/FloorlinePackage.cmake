@@ -27,7 +27,7 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 # A component that links another system library (CUPS, zint...) adds its -dev package here; the
 # runtime package's dependency on the library itself comes from dpkg-shlibdeps.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-  "floorline (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), qt6-base-dev, qt6-serialport-dev, libsqlite3-dev, libcups2-dev, libzint-dev")
+  "floorline (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), qt6-base-dev, qt6-serialport-dev, libsqlite3-dev, libpq-dev, libcups2-dev, libzint-dev")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "Shop-floor plug-in library of a meat-processing plant (development files)
 Public headers, static component libraries, the plant database stand-in and the CMake package for find_package(floorline).")
 # The package is built in a test of every run: fast compression over the smallest file.

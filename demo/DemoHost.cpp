@@ -1,9 +1,12 @@
 #include "DemoHost.h"
 
+#include "hostdb/PgPlant.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -97,6 +100,72 @@ void startSession(sqlite3 *db, int language, int company, const QString &serverN
     sqlite3_finalize(st);
     if (!error.empty())
         throw std::runtime_error(error);
+}
+
+namespace {
+
+// Runs one statement with text values; throws with the server's message.
+void serverExec(PGconn *conn, const char *sql, const QStringList &values = {})
+{
+    std::vector<QByteArray> data;
+    std::vector<const char *> pointers;
+    for (const QString &v : values)
+        data.push_back(v.toUtf8());
+    for (const QByteArray &d : data)
+        pointers.push_back(d.constData());
+    PGresult *r = PQexecParams(conn, sql, static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(message);
+}
+
+} // namespace
+
+PGconn *openServerPlant(const QString &uri)
+{
+    PGconn *conn = PQconnectdb(uri.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string reason = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect to the plant server: " + reason);
+    }
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+    PGresult *r = PQexec(conn, "SELECT to_regclass('tarvo_pcp.pallet') IS NOT NULL");
+    const bool hasPlant = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+    PQclear(r);
+    try {
+        if (!hasPlant)
+            hostdb::pg::createPlantSchema(conn);
+        // The library works in the plant's search_path (set on the database by the plant's
+        // schema); this session was opened before it may have been set.
+        serverExec(conn, "SET search_path = public, oracle, pg_catalog");
+    } catch (...) {
+        PQfinish(conn);
+        throw;
+    }
+    return conn;
+}
+
+void startServerSession(PGconn *conn, int language, int company, const QString &serverName)
+{
+    serverExec(conn, "BEGIN");
+    try {
+        serverExec(conn, "DELETE FROM tarvo.tarvo_session WHERE name LIKE '*BDE*%'");
+        const QStringList lines{QStringLiteral("LANGUAGE=%1").arg(language), QStringLiteral("DEFAULT COMPANY=%1").arg(company),
+                                QStringLiteral("SERVER NAME=") + serverName};
+        int order = 0;
+        for (const QString &line : lines)
+            serverExec(conn, "INSERT INTO tarvo.tarvo_session (name, c_value, n_value) VALUES ($1, $2, $3)",
+                       {QStringLiteral("*BDE*") + line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1),
+                        QString::number(++order)});
+        serverExec(conn, "COMMIT");
+    } catch (...) {
+        serverExec(conn, "ROLLBACK");
+        throw;
+    }
+    serverExec(conn, "SELECT tarvo.pkg_tarvo__set_empresa($1)", {QString::number(company)});
 }
 
 QStringList libraryCandidates(const QString &executableDir, const QString &soName)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 // What the demo host does besides loading the library: where its files live, the library's
 // settings file on first run, the session rows, and finding libfloorline.so.
@@ -26,6 +27,13 @@ void writeSessionRows(sqlite3 *db, const QStringList &nameValueLines);
 // company of its database session (the library works in the session's company; DBSync does not
 // change it). Throws std::runtime_error when the company is not in the plant database.
 void startSession(sqlite3 *db, int language, int company, const QString &serverName);
+
+// The same on a PostgreSQL plant server (`--server URI`): connects as the business application
+// would (the login from libpq's PGUSER, PGPASSWORD or ~/.pgpass; never from the command line),
+// creates the plant's schema when the database has none yet (hostdb::pg), writes the session rows
+// and sets the company. Throws std::runtime_error with the server's reason.
+PGconn *openServerPlant(const QString &uri);
+void startServerSession(PGconn *conn, int language, int company, const QString &serverName);
 
 // Candidate paths of the library: $FLOORLINE_LIBRARY, beside the executable, one folder up
 // (the build tree), then the plain name for the system's search path. With

@@ -7,6 +7,7 @@
 //                  [--scale-address ADDRESS:PORT [--scale-mode MODE]]
 //   floorline-host --new-demo FILE [--boxes N]
 //   floorline-host [--db FILE] --sample-labels
+//   floorline-host --server URI [--language 1|2|3] [--company N] [--modeless]
 
 #include "DemoHost.h"
 #include "DemoPrinter.h"
@@ -14,13 +15,16 @@
 
 #include "hostdb/DemoPlant.h"
 #include "hostdb/HostDb.h"
+#include "platform/core/Settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
 #include <dlfcn.h>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -93,17 +97,27 @@ int main(int argc, char **argv)
     const QCommandLineOption scaleMode(QStringLiteral("scale-mode"),
                                        QStringLiteral("The virtual scale's frame format (default continuo; toledo, digitron, libratek, lider, ...)."),
                                        QStringLiteral("mode"), QStringLiteral("continuo"));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Run on a PostgreSQL plant server (a libpq connection URI; the login from PGUSER, "
+                                                   "PGPASSWORD or ~/.pgpass). An empty database gets the plant's schema."),
+                                    QStringLiteral("uri"));
     parser.addOptions({dbOption, newDemo, boxes, samples, language, company, modeless, printer, printerListen, printerPort,
-                       station, scaleAddress, scaleMode});
+                       station, scaleAddress, scaleMode, server});
     parser.process(app);
 
     try {
         if (parser.isSet(newDemo))
             return buildDemo(parser.value(newDemo), parser.value(boxes).toLongLong());
+        if (parser.isSet(server) &&
+            (parser.isSet(dbOption) || parser.isSet(samples) || parser.isSet(printerPort) || parser.isSet(scaleAddress))) {
+            err() << "floorline-host: --server does not go with --db, --sample-labels, --printer-port or --scale-address" << Qt::endl;
+            return 2;
+        }
 
+        PGconn *serverConn = nullptr;
         const bool defaultDb = !parser.isSet(dbOption);
         const QString dbPath = defaultDb ? demo::defaultDatabasePath() : parser.value(dbOption);
-        if (!QFileInfo::exists(dbPath)) {
+        if (!parser.isSet(server) && !QFileInfo::exists(dbPath)) {
             if (!defaultDb) {
                 err() << "floorline-host: plant database not found: " << dbPath << " (build one with --new-demo FILE)" << Qt::endl;
                 return 2;
@@ -112,7 +126,17 @@ int main(int argc, char **argv)
         }
 
         hostdb::enableForAllConnections(); // connections the library opens for label jobs
-        sqlite3 *db = hostdb::openPlantDatabase(dbPath);
+        sqlite3 *db = nullptr;
+        if (parser.isSet(server))
+            serverConn = demo::openServerPlant(parser.value(server));
+        else
+            db = hostdb::openPlantDatabase(dbPath);
+        auto closeDatabase = [&] {
+            if (serverConn)
+                PQfinish(serverConn);
+            if (db)
+                sqlite3_close(db);
+        };
         if (parser.isSet(samples)) {
             for (const hostdb::SampleLabel &label : hostdb::sampleLabels(db))
                 out() << label.barcode.leftJustified(24) << "  " << label.what << Qt::endl;
@@ -129,10 +153,19 @@ int main(int argc, char **argv)
         const int companyNumber = numbers ? parser.value(company).toInt(&numbers) : 0;
         if (!numbers) {
             err() << "floorline-host: --language and --company take a number" << Qt::endl;
-            sqlite3_close(db);
+            closeDatabase();
             return 2;
         }
-        demo::startSession(db, languageNumber, companyNumber, dbPath);
+        // The library is told which kind of handle DBSync receives (docs/host.md).
+        fl::core::setSetting(QStringLiteral("database/handle"), serverConn ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
+        if (serverConn) {
+            QUrl shown(parser.value(server)); // the session rows never keep a password
+            shown.setPassword(QString());
+            demo::startServerSession(serverConn, languageNumber, companyNumber,
+                                     shown.isValid() ? shown.toString() : QStringLiteral("postgresql"));
+        } else {
+            demo::startSession(db, languageNumber, companyNumber, dbPath);
+        }
 
         std::unique_ptr<QObject> virtualPrinter;
         if (parser.isSet(printer)) {
@@ -141,11 +174,11 @@ int main(int argc, char **argv)
             if (!virtualPrinter)
                 err() << "floorline-host: virtual printer not started: " << error << Qt::endl;
         }
-        if (parser.isSet(printerPort) || virtualPrinter)
+        if (db && (parser.isSet(printerPort) || virtualPrinter))
             demo::setWorkstationPrinterPort(db, hostdb::defaultTerminalName(),
                                             parser.isSet(printerPort) ? parser.value(printerPort) : parser.value(printerListen));
 
-        if (parser.isSet(scaleAddress))
+        if (db && parser.isSet(scaleAddress))
             demo::setWorkstationScale(db, hostdb::defaultTerminalName(), parser.value(scaleAddress), parser.value(scaleMode));
 
         void *lib = nullptr;
@@ -158,7 +191,7 @@ int main(int argc, char **argv)
         }
         if (!lib) {
             err() << "floorline-host: cannot load the library:\n  " << tried.join(QStringLiteral("\n  ")) << Qt::endl;
-            sqlite3_close(db);
+            closeDatabase();
             return 2;
         }
         auto dbSync = reinterpret_cast<DbSyncFn>(dlsym(lib, "DBSync"));
@@ -168,18 +201,18 @@ int main(int argc, char **argv)
         if (!dbSync || !exFPallet || !libExit) {
             err() << "floorline-host: the library does not export DBSync, " << screenEntry << " and LibExit" << Qt::endl;
             dlclose(lib);
-            sqlite3_close(db);
+            closeDatabase();
             return 2;
         }
 
-        dbSync(nullptr, db, nullptr);
+        dbSync(nullptr, serverConn ? static_cast<void *>(serverConn) : static_cast<void *>(db), nullptr);
         const bool modal = !parser.isSet(modeless);
         exFPallet(nullptr, modal);
         if (!modal)
             app.exec();
         libExit();
         dlclose(lib);
-        sqlite3_close(db);
+        closeDatabase();
         return 0;
     } catch (const std::exception &e) {
         err() << "floorline-host: " << QString::fromUtf8(e.what()) << Qt::endl;

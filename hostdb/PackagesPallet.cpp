@@ -201,6 +201,10 @@ void adicionaCaixaPallet(sqlite3_context *ctx, int, sqlite3_value **argv)
         exigeCaixaDisponivel(c);
         if (c.pallet == p.id)
             return {};
+        // A complete product pallet takes no more boxes: two workstations reading at once never
+        // overfill it (the screen closes a full pallet instead of attaching).
+        if (p.situacao == QLatin1String("C"))
+            throw ProcError(20109, QStringLiteral("Pallet %1 completo!").arg(p.id));
         const std::optional<qint64> destino = camara ? camara : p.camara;
         // The box leaves the address of the pallet it was on (as a withdrawal does) and takes
         // the new pallet's address, if it has one.

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev sqlite3 tzdata
+  postgresql-15 postgresql-15-orafce libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups-daemon libzint-dev zbar-tools libzbar-dev
   cups cups-client

@@ -12,6 +12,7 @@
 #include "pallet/U_Pallet.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "warehouse/TelasWarehouse.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
@@ -175,16 +176,16 @@ QStringList ParametrosSessaoBDE()
     q.setSql(QStringLiteral("select s.rowid fl_rowid, s.* from tarvo.tarvo_session s where name like '*BDE*%' order by n_value"));
     q.open();
     QStringList lines;
-    std::vector<qint64> rowIds;
+    std::vector<QVariant> rowIds; // a number on SQLite, a row address text on PostgreSQL
     for (; !q.eof(); q.next()) {
         QString name = q.field(QStringLiteral("NAME")).asString();
         name.remove(QStringLiteral("*BDE*"));
         lines << name + QLatin1Char('=') + q.field(QStringLiteral("C_VALUE")).asString();
-        rowIds.push_back(q.field(QStringLiteral("FL_ROWID")).asInteger());
+        rowIds.push_back(q.field(QStringLiteral("FL_ROWID")).value());
     }
     q.setSql(QStringLiteral("delete tarvo.tarvo_session where rowid = :fl_rowid"));
-    for (qint64 id : rowIds) {
-        q.param(QStringLiteral("fl_rowid")).setInteger(id);
+    for (const QVariant &id : rowIds) {
+        q.param(QStringLiteral("fl_rowid")).setValue(id);
         q.execSql();
     }
     transaction.commit();
@@ -210,11 +211,22 @@ void Library::dbSync(void *connectionHandle)
     TDataModule_Library &dm = dataModule();
     InstalaTratadorErros(F_Erro); // exceptions reaching a handler now go to the error window
     dm.Database1.close();
-    dm.Database1.attach(static_cast<sqlite3 *>(connectionHandle));
+    // The handle is a sqlite3* unless the library's settings say the host hands over a libpq
+    // PGconn* (database/handle=postgresql): two opaque pointers cannot be told apart safely.
+    const QString kind = fl::core::setting(QStringLiteral("database/handle")).toString().trimmed().toLower();
+    if (!kind.isEmpty() && kind != QLatin1String("sqlite") && kind != QLatin1String("postgresql"))
+        throw fl::db::DbError(QStringLiteral("database/handle in the library settings must be sqlite or postgresql, not '%1'").arg(kind));
+    auto attach = [&] {
+        if (kind == QLatin1String("postgresql"))
+            dm.Database1.attachPostgres(static_cast<PGconn *>(connectionHandle));
+        else
+            dm.Database1.attach(static_cast<sqlite3 *>(connectionHandle));
+    };
+    attach();
     const QStringList params = ParametrosSessaoBDE();
     dm.Database1.detach();
     dm.Database1.setParams(params);
-    dm.Database1.attach(static_cast<sqlite3 *>(connectionHandle));
+    attach();
     dm.siLangDispatcher_Main.setActiveLanguage(languageFromParam(dm.Database1.param(QStringLiteral("LANGUAGE"))));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/PgBackend.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteDialect.h"
 #include "platform/db/TranslationCache.h"
@@ -109,7 +110,7 @@ void Database::attach(sqlite3 *handle)
 {
     if (!handle)
         throw DbError(QStringLiteral("no connection handle to attach database '%1' to").arg(m_name));
-    if (m_handle && !m_attached)
+    if (isConnected() && !m_attached)
         throw DbError(QStringLiteral("database '%1' is connected by itself; close it before attaching").arg(m_name));
     if (m_attached)
         detach();
@@ -119,24 +120,63 @@ void Database::attach(sqlite3 *handle)
     m_attached = true;
 }
 
+void Database::attachPostgres(PGconn *handle)
+{
+    if (!handle)
+        throw DbError(QStringLiteral("no connection handle to attach database '%1' to").arg(m_name));
+    if (isConnected() && !m_attached)
+        throw DbError(QStringLiteral("database '%1' is connected by itself; close it before attaching").arg(m_name));
+    if (m_attached)
+        detach();
+    m_translations = std::make_unique<TranslationCache>(handle);
+    m_pg = handle;
+    m_attached = true;
+}
+
 void Database::detach()
 {
     if (!m_attached)
         return;
     closeQueries();
     m_translations.reset();
-    uninstallDialect(m_handle);
+    if (m_handle)
+        uninstallDialect(m_handle);
     m_handle = nullptr;
+    m_pg = nullptr;
     m_attached = false;
 }
 
+namespace {
+bool isServerUri(const QString &name)
+{
+    return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+} // namespace
+
 void Database::open()
 {
-    if (m_handle)
+    if (isConnected())
         return;
     QString path = param(QStringLiteral("DATABASE FILE"));
     if (path.isEmpty())
         path = param(QStringLiteral("SERVER NAME"));
+    if (isServerUri(path)) {
+        PGconn *conn = pg::connect(path, param(QStringLiteral("USER NAME")), param(QStringLiteral("PASSWORD")));
+        try {
+            m_translations = std::make_unique<TranslationCache>(conn);
+            m_pg = conn;
+            if (afterConnect)
+                afterConnect(*this);
+        } catch (...) {
+            closeQueries();
+            m_translations.reset();
+            m_pg = nullptr;
+            pg::disconnect(conn);
+            throw;
+        }
+        return;
+    }
     if (path.isEmpty())
         throw DbError(QStringLiteral("database '%1' has no database file in its parameters").arg(m_name));
     sqlite3 *db = nullptr;
@@ -167,43 +207,80 @@ void Database::close()
         detach();
         return;
     }
-    if (!m_handle)
+    if (!isConnected())
         return;
     closeQueries();
     m_translations.reset();
+    if (m_pg) {
+        pg::disconnect(m_pg);
+        m_pg = nullptr;
+        return;
+    }
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
 }
 
 sqlite3 *Database::handle()
 {
-    if (!m_handle)
+    if (!isConnected())
         open();
+    if (m_pg)
+        throw DbError(QStringLiteral("database '%1' is a PostgreSQL connection, not an SQLite one").arg(m_name));
     return m_handle;
+}
+
+PGconn *Database::pgHandle()
+{
+    if (!isConnected())
+        open();
+    return m_pg;
+}
+
+const char *Database::beginText() const
+{
+    // SQLite: the write lock is taken when the transaction starts (waiting through the busy
+    // timeout), so a transaction that read first can never fail when it then writes because
+    // another connection wrote in between. PostgreSQL: READ COMMITTED; the host packages lock
+    // the rows they change (docs/database.md, "Transactions and isolation").
+    return m_pg ? "BEGIN ISOLATION LEVEL READ COMMITTED" : "BEGIN IMMEDIATE";
+}
+
+void Database::control(const char *sql)
+{
+    if (!isConnected())
+        open();
+    if (m_pg)
+        pg::control(m_pg, sql);
+    else
+        execRaw(m_handle, sql);
 }
 
 void Database::startTransaction()
 {
     if (inTransaction())
         throw DbError(QStringLiteral("a transaction is already active on database '%1'").arg(m_name));
-    execRaw(handle(), "BEGIN");
+    if (!isConnected())
+        open();
+    control(beginText());
 }
 
 void Database::commit()
 {
     // Like the server's COMMIT: nothing to do when no transaction is open.
     if (inTransaction())
-        execRaw(m_handle, "COMMIT");
+        control("COMMIT");
 }
 
 void Database::rollback()
 {
     if (inTransaction())
-        execRaw(m_handle, "ROLLBACK");
+        control("ROLLBACK");
 }
 
 bool Database::inTransaction() const
 {
+    if (m_pg)
+        return pg::inTransaction(m_pg);
     return m_handle && !sqlite3_get_autocommit(m_handle);
 }
 
@@ -216,7 +293,8 @@ void Database::execute(const QString &sql)
 
 TranslationCache &Database::translations()
 {
-    handle();
+    if (!isConnected())
+        open();
     return *m_translations;
 }
 
@@ -270,9 +348,11 @@ TransactionGuard::TransactionGuard(Database &db) : m_db(db)
 {
     if (db.inTransaction()) {
         m_savepoint = QStringLiteral("fl_sp_%1").arg(savepointCounter.fetchAndAddRelaxed(1) + 1);
-        execRaw(db.handle(), QStringLiteral("SAVEPOINT %1").arg(m_savepoint).toUtf8().constData());
+        db.control(QStringLiteral("SAVEPOINT %1").arg(m_savepoint).toUtf8().constData());
     } else {
-        execRaw(db.handle(), "BEGIN");
+        if (!db.isConnected())
+            db.open();
+        db.control(db.beginText());
     }
 }
 
@@ -293,7 +373,7 @@ void TransactionGuard::commit()
         return;
     m_done = true;
     if (nested())
-        execRaw(m_db.handle(), QStringLiteral("RELEASE %1").arg(m_savepoint).toUtf8().constData());
+        m_db.control(QStringLiteral("RELEASE %1").arg(m_savepoint).toUtf8().constData());
     else
         m_db.commit();
 }
@@ -306,8 +386,7 @@ void TransactionGuard::rollback()
     if (!m_db.inTransaction())
         return; // the engine already ended it (e.g. after a fatal error)
     if (nested())
-        execRaw(m_db.handle(),
-                QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(m_savepoint).toUtf8().constData());
+        m_db.control(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(m_savepoint).toUtf8().constData());
     else
         m_db.rollback();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 namespace fl::db {
 
@@ -18,6 +19,12 @@ class TranslationCache;
 // handed over by the host (attach: no login, no after-connect handler, never closed by us) or
 // connects by itself from its parameters (open: the file named by "DATABASE FILE", else by
 // "SERVER NAME"), after which `afterConnect` runs.
+//
+// Two backends: the embedded SQLite plant (a sqlite3 connection) and a PostgreSQL plant server
+// (a libpq connection, with the orafce extension). A "SERVER NAME" that is a PostgreSQL
+// connection URI ("postgresql://..." or "postgres://...") connects to a server, with "USER NAME"
+// and "PASSWORD" when given (else libpq's environment and password file); anything else names a
+// SQLite file. Queries, transactions and parameters work the same on both.
 //
 // Databases register themselves by name in a process-wide registry on construction (names
 // compare case-insensitively: "data_base" is "Data_Base") and leave it on destruction.
@@ -44,6 +51,8 @@ public:
     // Adopts the host's open connection. Installs the Oracle dialect on it. Throws DbError
     // when already connected on a connection of its own.
     void attach(sqlite3 *handle);
+    // The same for a host's open PostgreSQL connection.
+    void attachPostgres(PGconn *handle);
     // Forgets the host's connection (closing our open queries first); never closes it.
     void detach();
     bool isAttached() const noexcept { return m_attached; }
@@ -53,14 +62,18 @@ public:
     void open();
     // Closes every open query on this database, then detaches or closes our own connection.
     void close();
-    bool isConnected() const noexcept { return m_handle != nullptr; }
+    bool isConnected() const noexcept { return m_handle != nullptr || m_pg != nullptr; }
+    // Whether the connection (open or attached) is a PostgreSQL one.
+    bool isPostgres() const noexcept { return m_pg != nullptr; }
 
     // Runs after open() connected by itself (never after attach()).
     std::function<void(Database &)> afterConnect;
 
-    // The connection, opening it by itself first when needed.
+    // The connection, opening it by itself first when needed. handle() throws DbError on a
+    // PostgreSQL connection (use pgHandle()).
     sqlite3 *handle();
     sqlite3 *handleIfOpen() const noexcept { return m_handle; }
+    PGconn *pgHandle();
 
     // Explicit transactions (the connection auto-commits otherwise).
     void startTransaction();
@@ -80,6 +93,10 @@ public:
 
 private:
     friend class Query;
+    friend class TransactionGuard;
+    // Runs transaction control text (BEGIN, SAVEPOINT...) on whichever backend is connected.
+    void control(const char *sql);
+    const char *beginText() const;
     void registerQuery(Query *q);
     void unregisterQuery(Query *q);
     void closeQueries();
@@ -87,6 +104,7 @@ private:
     QString m_name;
     QStringList m_params;
     sqlite3 *m_handle = nullptr;
+    PGconn *m_pg = nullptr;
     bool m_attached = false;
     std::unique_ptr<TranslationCache> m_translations;
     std::vector<Query *> m_queries;

@@ -85,6 +85,98 @@ bool isOracleFunction(const QString &upper)
     return names.contains(upper);
 }
 
+// "tarvo_pcp.pkg_pallet.fechar_pallet" -> tarvo_pcp.pkg_pallet__fechar_pallet: PostgreSQL has no
+// packages, so a package's procedures are functions of the schema with the package in the name.
+QString pgFunctionName(const QString &lowerFull)
+{
+    const qsizetype dot = lowerFull.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return lowerFull;
+    QString rest = lowerFull.mid(dot + 1);
+    rest.replace(QLatin1Char('.'), QStringLiteral("__"));
+    return lowerFull.left(dot + 1) + rest;
+}
+
+// An Oracle function on PostgreSQL: orafce's implementation (schema oracle, found through the
+// plant database's search_path), except NVL, written COALESCE so that a number column and an
+// integer literal need not share one type.
+QString pgOracleFunction(const QString &upper, const QString &asWritten)
+{
+    if (upper == QLatin1String("NVL"))
+        return QStringLiteral("COALESCE");
+    return asWritten;
+}
+
+// DECODE(e, s1, r1, ..., [default]) -> CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN r1 ... END for
+// PostgreSQL, whose functions take one type per argument while DECODE mixes them; NULL matches
+// NULL, as in Oracle. Nested DECODEs are rewritten too.
+SqlTokens decodeAsCase(const SqlTokens &toks)
+{
+    auto word = [](const QString &w) { return SqlToken{SqlToken::Ident, w, w}; };
+    auto op = [](const char *o) { return SqlToken{SqlToken::Op, QLatin1String(o), {}}; };
+    const SqlToken space{SqlToken::Space, QStringLiteral(" "), {}};
+    SqlTokens out;
+    const int n = static_cast<int>(toks.size());
+    for (int i = 0; i < n; ++i) {
+        const int open = toks[i].isWord("DECODE") ? nextSignificant(toks, i + 1) : -1;
+        if (open < 0 || !toks[open].is("(")) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        std::vector<SqlTokens> args(1);
+        int depth = 0;
+        int k = open + 1;
+        for (; k < n; ++k) {
+            if (toks[k].is("("))
+                ++depth;
+            else if (toks[k].is(")") && depth-- == 0)
+                break;
+            if (depth == 0 && toks[k].is(","))
+                args.emplace_back();
+            else
+                args.back().push_back(toks[k]);
+        }
+        if (k >= n || args.size() < 3) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        for (SqlTokens &a : args)
+            a = decodeAsCase(a);
+        auto paren = [&](const SqlTokens &a) {
+            out.push_back(op("("));
+            out.insert(out.end(), a.begin(), a.end());
+            out.push_back(op(")"));
+        };
+        // Each word with a blank on both sides.
+        auto words = [&](std::initializer_list<const char *> list) {
+            for (const char *w : list) {
+                out.push_back(space);
+                out.push_back(word(QLatin1String(w)));
+            }
+            out.push_back(space);
+        };
+        out.push_back(op("("));
+        out.push_back(word(QStringLiteral("CASE")));
+        const size_t pairs = (args.size() - 1) / 2;
+        for (size_t p = 0; p < pairs; ++p) {
+            words({"WHEN"});
+            paren(args[0]);
+            words({"IS", "NOT", "DISTINCT", "FROM"});
+            paren(args[1 + 2 * p]);
+            words({"THEN"});
+            paren(args[2 + 2 * p]);
+        }
+        if (args.size() % 2 == 0) {
+            words({"ELSE"});
+            paren(args.back());
+        }
+        words({"END"});
+        out.push_back(op(")"));
+        i = k;
+    }
+    return out;
+}
+
 // One piece of output text.
 struct Piece {
     enum Kind { Space, Open, Close, Word, Other };
@@ -94,11 +186,14 @@ struct Piece {
 
 class Rewriter {
 public:
-    Rewriter(const FunctionNames &functions, QSet<QString> &quoted) : m_functions(functions), m_quoted(quoted) {}
+    Rewriter(const FunctionNames &functions, QSet<QString> &quoted, SqlDialect dialect)
+        : m_functions(functions), m_quoted(quoted), m_pg(dialect == SqlDialect::Postgres)
+    {
+    }
 
     TranslatedStatement run(const SqlTokens &input, const QString &prefix = {})
     {
-        const SqlTokens toks = rewriteExpressions(rewriteOuterJoins(input));
+        const SqlTokens toks = rewriteExpressions(rewriteOuterJoins(m_pg ? decodeAsCase(input) : input));
         m_pieces.clear();
         m_sequenceUses.clear();
         m_nextvalSequences.clear();
@@ -182,7 +277,16 @@ private:
             m_bindNames.push_back(key);
             it = m_bindIndex.insert(key, static_cast<int>(m_bindNames.size()));
         }
-        return QLatin1Char('?') + QString::number(*it);
+        return QLatin1Char(m_pg ? '$' : '?') + QString::number(*it);
+    }
+
+    // A package procedure or function as the engine names it: "pkg.proc" on SQLite, the function
+    // schema.package__procedure on PostgreSQL (which has no packages).
+    QString functionName(const QString &lowerFull) const
+    {
+        if (!m_pg)
+            return QLatin1Char('"') + lowerFull + QLatin1Char('"');
+        return pgFunctionName(lowerFull);
     }
 
     void add(Piece::Kind kind, const QString &text)
@@ -258,6 +362,11 @@ private:
             // in one row gives that row's one new value: each use carries its place in the
             // statement, and the function takes a new value only when a use comes round again.
             const QString seq = sequenceName(toks, start, end);
+            if (m_pg) {
+                // Real sequences: a number is never handed out twice, whatever rolls back.
+                add(Piece::Word, QStringLiteral("%1('%2')").arg(last == QLatin1String("NEXTVAL") ? QStringLiteral("nextval") : QStringLiteral("currval"), seq.toLower()));
+                return end;
+            }
             if (m_nextvalSequences.contains(seq))
                 add(Piece::Word, QStringLiteral("ora_nextval('%1', %2, %3)").arg(seq).arg(++m_sequenceUses[seq]).arg(kStampMarker));
             else
@@ -265,7 +374,7 @@ private:
             return end;
         }
         if (m_functions.contains(lowerFull)) {
-            add(Piece::Word, QLatin1Char('"') + lowerFull + QLatin1Char('"') + (callFollows ? QString() : QStringLiteral("()")));
+            add(Piece::Word, functionName(lowerFull) + (callFollows ? QString() : QStringLiteral("()")));
             return end;
         }
         if (isKnownSchema(parts.first())) {
@@ -276,6 +385,13 @@ private:
                                              "by the plant database's own scripts, not through the library's SQL")
                                   .arg(toks[prevIdx].text.toUpper(), parts.join(QLatin1Char('.')).toUpper()));
             const bool tableContext = prevIdx >= 0 && toks[prevIdx].isWord("INTO");
+            if (m_pg && (partCount == 2 ? (!callFollows || tableContext) : (partCount == 3 && !callFollows && !parts[1].startsWith(QLatin1String("PKG_"), Qt::CaseInsensitive)))) {
+                QString text;
+                for (int i = start; i < end; ++i)
+                    text += toks[i].text;
+                add(Piece::Word, text);
+                return end;
+            }
             if (partCount == 2 && (!callFollows || tableContext)) {
                 add(Piece::Word, QLatin1Char('"') + parts[0].toUpper() + QLatin1Char('.') + parts[1].toUpper() + QLatin1Char('"'));
                 return end;
@@ -291,7 +407,7 @@ private:
             throw DbError(QStringLiteral("unknown database function or procedure %1").arg(parts.join(QLatin1Char('.'))));
         QString text;
         for (int i = start; i < end; ++i)
-            text += toks[i].text;
+            text += (m_pg && i == end - 1 && toks[i].isWord("ROWID")) ? QStringLiteral("ctid") : toks[i].text;
         add(Piece::Word, text);
         return end;
     }
@@ -307,9 +423,17 @@ private:
         const QString up = t.text.toUpper();
         const bool callFollows = next && next->is("(");
         if (up == QLatin1String("SYSDATE") || up == QLatin1String("SYSTIMESTAMP")) {
-            add(Piece::Word, QStringLiteral("ora_sysdate()"));
+            add(Piece::Word, m_pg ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("ora_sysdate()"));
         } else if (up == QLatin1String("USER") && !callFollows) {
-            add(Piece::Word, QStringLiteral("ora_user()"));
+            add(Piece::Word, m_pg ? QStringLiteral("UPPER(SESSION_USER::text)") : QStringLiteral("ora_user()"));
+        } else if (m_pg && up == QLatin1String("ROWID")) {
+            // A row's address: PostgreSQL's ctid, read as text and bound back as text.
+            add(Piece::Word, QStringLiteral("ctid"));
+        } else if (m_pg && callFollows && isOracleFunction(up)) {
+            add(Piece::Word, pgOracleFunction(up, t.text));
+        } else if (m_pg && callFollows && up.startsWith(QLatin1String("ORA_"))) {
+            // The adapter's own arithmetic and concatenation (rewriteExpressions).
+            add(Piece::Word, QStringLiteral("floorline.") + t.text);
         } else if (up == QLatin1String("DUAL") && (prevWordIs(QStringLiteral("FROM")) || prevWordIs(QStringLiteral("JOIN")))) {
             // Oracle's one-row table, whatever the database file holds.
             add(Piece::Word, QStringLiteral("(SELECT 'X' AS DUMMY)"));
@@ -368,6 +492,7 @@ private:
 
     const FunctionNames &m_functions;
     QSet<QString> &m_quoted;
+    bool m_pg = false;
     std::vector<Piece> m_pieces;
     std::vector<QString> m_bindNames;
     QHash<QString, int> m_bindIndex;
@@ -386,7 +511,7 @@ SqlTokens trimStatement(SqlTokens toks)
 }
 
 // "SET ROLE r IDENTIFIED BY p": handled by the database's set_role function.
-bool translateSetRole(const SqlTokens &toks, Translation &out)
+bool translateSetRole(const SqlTokens &toks, Translation &out, SqlDialect dialect)
 {
     std::vector<const SqlToken *> sig;
     for (const SqlToken &t : toks)
@@ -398,14 +523,14 @@ bool translateSetRole(const SqlTokens &toks, Translation &out)
         || (sig[2]->kind != SqlToken::Ident) || (sig[5]->kind != SqlToken::Ident && sig[5]->kind != SqlToken::QuotedIdent))
         throw DbError(QStringLiteral("SET ROLE is understood only as SET ROLE <role> IDENTIFIED BY <password>"));
     TranslatedStatement st;
-    st.sql = QStringLiteral("SELECT set_role(?1, ?2)");
+    st.sql = dialect == SqlDialect::Postgres ? QStringLiteral("SELECT floorline.set_role($1, $2)") : QStringLiteral("SELECT set_role(?1, ?2)");
     st.fixedValues = {sig[2]->text.toUpper(), identName(*sig[5])};
     out.cacheable = false;
     out.steps.push_back(st);
     return true;
 }
 
-void translateBlock(const SqlTokens &toks, int beginIdx, const FunctionNames &functions, Translation &out)
+void translateBlock(const SqlTokens &toks, int beginIdx, const FunctionNames &functions, Translation &out, SqlDialect dialect)
 {
     // The block ends with END [label] [;].
     int last = prevSignificant(toks, static_cast<int>(toks.size()) - 1);
@@ -420,7 +545,7 @@ void translateBlock(const SqlTokens &toks, int beginIdx, const FunctionNames &fu
         throw DbError(QStringLiteral("PL/SQL block without its END"));
 
     out.isBlock = true;
-    Rewriter rw(functions, out.quotedNames);
+    Rewriter rw(functions, out.quotedNames, dialect);
     std::vector<SqlTokens> statements(1);
     int depth = 0;
     for (int i = beginIdx + 1; i < last; ++i) {
@@ -474,7 +599,9 @@ void translateBlock(const SqlTokens &toks, int beginIdx, const FunctionNames &fu
                 if (!functions.contains(name))
                     throw DbError(QStringLiteral("unknown package variable %1").arg(parts.join(QLatin1Char('.'))));
                 SqlTokens expr(stmt.begin() + assign + 1, stmt.end());
-                out.steps.push_back(rw.run(expr, QStringLiteral("SELECT \"") + name + QStringLiteral("\"(")));
+                out.steps.push_back(rw.run(expr, QStringLiteral("SELECT ")
+                                                     + (dialect == SqlDialect::Postgres ? pgFunctionName(name) : QLatin1Char('"') + name + QLatin1Char('"'))
+                                                     + QLatin1Char('(')));
                 out.steps.back().sql += QLatin1Char(')');
                 continue;
             }
@@ -551,7 +678,7 @@ std::vector<bool> selectListQuoting(const SqlTokens &toks)
 
 } // namespace
 
-Translation translateOracle(const QString &sql, const FunctionNames &functions)
+Translation translateOracle(const QString &sql, const FunctionNames &functions, SqlDialect dialect)
 {
     const SqlTokens toks = tokenizeSql(sql);
     Translation out;
@@ -561,15 +688,15 @@ Translation translateOracle(const QString &sql, const FunctionNames &functions)
     if (toks[first].isWord("DECLARE"))
         throw DbError(QStringLiteral("PL/SQL DECLARE blocks are not supported"));
     if (toks[first].isWord("BEGIN")) {
-        translateBlock(toks, first, functions, out);
+        translateBlock(toks, first, functions, out, dialect);
         return out;
     }
     const SqlTokens stmt = trimStatement(toks);
     if (nextSignificant(stmt, 0) < 0)
         throw DbError(QStringLiteral("SQL text without a statement"));
-    if (translateSetRole(stmt, out))
+    if (translateSetRole(stmt, out, dialect))
         return out;
-    Rewriter rw(functions, out.quotedNames);
+    Rewriter rw(functions, out.quotedNames, dialect);
     out.steps.push_back(rw.run(stmt));
     out.quotedColumns = selectListQuoting(stmt);
     return out;

@@ -43,6 +43,16 @@ struct Translation {
 // Names of the functions registered on a connection, lower case ("tarvo.pkg_tarvo.get_empresa").
 using FunctionNames = QSet<QString>;
 
+// The engine a translation is written for. Both share the whole Oracle adapter (tokens, outer
+// joins, arithmetic, blocks); they differ in how the result names things:
+//  - Sqlite: ?n parameters, "SCHEMA.NAME" tables, ora_ functions registered on the connection,
+//    "pkg.proc" functions, ora_nextval() over FL_SEQUENCES;
+//  - Postgres: $n parameters, schema.name tables, package procedures as functions
+//    schema.package__procedure, nextval()/currval() of real sequences, the Oracle functions of
+//    orafce (schema oracle) and the layer's arithmetic functions in schema floorline
+//    (pgOracleSupportSql()).
+enum class SqlDialect { Sqlite, Postgres };
+
 // Translates one Oracle SQL statement or PL/SQL block into SQLite statements:
 //  - schema-qualified names of the nine schemas -> "SCHEMA.NAME";
 //  - dotted names registered as functions -> "pkg.name"(...) (parentheses added when absent);
@@ -56,6 +66,6 @@ using FunctionNames = QSet<QString>;
 //  - BEGIN ... END; blocks -> one step per call, DML, ":x := expr", "pkg.variable := expr"
 //    (the variable's function called with the value) or COMMIT.
 // Anything it does not understand raises DbError naming the construct.
-Translation translateOracle(const QString &sql, const FunctionNames &functions);
+Translation translateOracle(const QString &sql, const FunctionNames &functions, SqlDialect dialect = SqlDialect::Sqlite);
 
 } // namespace fl::db

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleFormat.h"
+#include "platform/db/PgBackend.h"
 #include "platform/db/TranslationCache.h"
 
 #include <QLocale>
@@ -351,6 +352,39 @@ void Query::prepareAndBind(Database &db, const TranslatedStatement &st)
     }
 }
 
+std::vector<QVariant> Query::boundValues(const TranslatedStatement &st)
+{
+    std::vector<QVariant> values;
+    values.reserve(st.bindNames.size() + st.fixedValues.size());
+    for (const QString &name : st.bindNames) {
+        const Param *p = findParam(name);
+        values.push_back(p ? p->value() : QVariant());
+    }
+    for (const QString &v : st.fixedValues)
+        values.push_back(v);
+    return values;
+}
+
+// A statement on a PostgreSQL connection: the server sends every row at once.
+void Query::openPostgres(Database &db, const Translation &t)
+{
+    const TranslatedStatement &st = t.steps.front();
+    pg::Result r = pg::exec(db.pgHandle(), st.sql, boundValues(st), sql());
+    const int n = static_cast<int>(r.names.size());
+    const std::vector<bool> &quoted = t.quotedColumns;
+    for (int i = 0; i < n; ++i) {
+        const QString &name = r.names[i];
+        const bool keep = static_cast<int>(quoted.size()) == n ? quoted[i] : t.quotedNames.contains(name);
+        m_fieldNames << (keep ? name : name.toUpper());
+    }
+    m_fieldIsDate = std::move(r.isDate);
+    m_rows = std::move(r.rows);
+    m_done = true;
+    m_active = true;
+    m_db = &db;
+    db.registerQuery(this);
+}
+
 void Query::finalizeStatement()
 {
     if (m_stmt) {
@@ -386,6 +420,43 @@ void Query::fetchOne()
     finalizeStatement();
 }
 
+void Query::openSqlite(Database &db, const Translation &t)
+{
+    const TranslatedStatement &st = t.steps.front();
+    const Translation *translation = &t;
+    prepareAndBind(db, st);
+    const int n = sqlite3_column_count(m_stmt);
+    // The columns of a statement run again are those of its last run unless the engine
+    // names them differently now (a changed table): compared without building any text.
+    Translation::Columns &cached = translation->columns;
+    bool same = static_cast<int>(cached.raw.size()) == n;
+    for (int i = 0; same && i < n; ++i) {
+        const char *decl = sqlite3_column_decltype(m_stmt, i);
+        const char *cachedDecl = cached.decl[i].isNull() ? nullptr : cached.decl[i].constData();
+        same = qstrcmp(cached.raw[i].constData(), sqlite3_column_name(m_stmt, i)) == 0 && qstrcmp(cachedDecl, decl) == 0;
+    }
+    if (!same) {
+        cached = {};
+        const std::vector<bool> &quoted = translation->quotedColumns;
+        for (int i = 0; i < n; ++i) {
+            cached.raw.emplace_back(sqlite3_column_name(m_stmt, i));
+            cached.decl.emplace_back(sqlite3_column_decltype(m_stmt, i));
+            const QString name = QString::fromUtf8(cached.raw.back());
+            // Unquoted names are upper case on the server; quoted aliases keep their case.
+            const bool keep = static_cast<int>(quoted.size()) == n ? quoted[i] : translation->quotedNames.contains(name);
+            cached.names << (keep ? name : name.toUpper());
+            cached.isDate.push_back(isDateType(cached.decl.back().constData()));
+        }
+    }
+    m_fieldNames = cached.names;
+    m_fieldIsDate = cached.isDate;
+    m_done = false;
+    m_active = true;
+    m_db = &db;
+    db.registerQuery(this);
+    fetchOne();
+}
+
 void Query::open()
 {
     close();
@@ -395,39 +466,11 @@ void Query::open()
         runBlock(db, *translation);
         return;
     }
-    const TranslatedStatement &st = translation->steps.front();
     try {
-        prepareAndBind(db, st);
-        const int n = sqlite3_column_count(m_stmt);
-        // The columns of a statement run again are those of its last run unless the engine
-        // names them differently now (a changed table): compared without building any text.
-        Translation::Columns &cached = translation->columns;
-        bool same = static_cast<int>(cached.raw.size()) == n;
-        for (int i = 0; same && i < n; ++i) {
-            const char *decl = sqlite3_column_decltype(m_stmt, i);
-            const char *cachedDecl = cached.decl[i].isNull() ? nullptr : cached.decl[i].constData();
-            same = qstrcmp(cached.raw[i].constData(), sqlite3_column_name(m_stmt, i)) == 0 && qstrcmp(cachedDecl, decl) == 0;
-        }
-        if (!same) {
-            cached = {};
-            const std::vector<bool> &quoted = translation->quotedColumns;
-            for (int i = 0; i < n; ++i) {
-                cached.raw.emplace_back(sqlite3_column_name(m_stmt, i));
-                cached.decl.emplace_back(sqlite3_column_decltype(m_stmt, i));
-                const QString name = QString::fromUtf8(cached.raw.back());
-                // Unquoted names are upper case on the server; quoted aliases keep their case.
-                const bool keep = static_cast<int>(quoted.size()) == n ? quoted[i] : translation->quotedNames.contains(name);
-                cached.names << (keep ? name : name.toUpper());
-                cached.isDate.push_back(isDateType(cached.decl.back().constData()));
-            }
-        }
-        m_fieldNames = cached.names;
-        m_fieldIsDate = cached.isDate;
-        m_done = false;
-        m_active = true;
-        m_db = &db;
-        db.registerQuery(this);
-        fetchOne();
+        if (db.isPostgres())
+            openPostgres(db, *translation);
+        else
+            openSqlite(db, *translation);
     } catch (...) {
         close();
         throw;
@@ -443,6 +486,14 @@ int Query::runBlock(Database &db, const Translation &t)
     TransactionGuard guard(db);
     int changes = 0;
     for (const TranslatedStatement &st : t.steps) {
+        if (db.isPostgres()) {
+            const pg::Result r = pg::exec(db.pgHandle(), st.sql, boundValues(st), sql());
+            changes += r.changed;
+            if (!st.assignTo.isEmpty())
+                if (Param *p = findParam(st.assignTo))
+                    p->setValue(r.rows.empty() || r.rows.front().empty() ? QVariant() : r.rows.front().front());
+            continue;
+        }
         prepareAndBind(db, st);
         m_done = false;
         QVariant assigned;
@@ -488,6 +539,8 @@ int Query::execSql()
     if (translation->isBlock || translation->steps.size() != 1)
         return runBlock(db, *translation);
     const TranslatedStatement &st = translation->steps.front();
+    if (db.isPostgres())
+        return pg::exec(db.pgHandle(), st.sql, boundValues(st), sql()).changed;
     prepareAndBind(db, st);
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {

@@ -137,6 +137,9 @@ private:
     Database &resolve();
     int runBlock(Database &db, const Translation &t);
     void prepareAndBind(Database &db, const TranslatedStatement &st);
+    std::vector<QVariant> boundValues(const TranslatedStatement &st);
+    void openPostgres(Database &db, const Translation &t);
+    void openSqlite(Database &db, const Translation &t);
 
     QString m_databaseName;
     Database *m_db = nullptr;

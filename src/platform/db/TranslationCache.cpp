@@ -1,5 +1,7 @@
 #include "platform/db/TranslationCache.h"
 
+#include "platform/db/PgBackend.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -15,10 +17,19 @@ TranslationCache::TranslationCache(sqlite3 *db) : m_db(db)
     refreshFunctions();
 }
 
+TranslationCache::TranslationCache(PGconn *conn) : m_pg(conn)
+{
+    refreshFunctions();
+}
+
 void TranslationCache::refreshFunctions()
 {
     m_cache.clear();
     m_functions.clear();
+    if (m_pg) {
+        m_functions = pg::functionNames(m_pg);
+        return;
+    }
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list", -1, &stmt, nullptr) != SQLITE_OK)
         return;
@@ -35,7 +46,7 @@ std::shared_ptr<const Translation> TranslationCache::get(const QString &oracleSq
     auto it = m_cache.constFind(oracleSql);
     if (it != m_cache.constEnd())
         return *it;
-    auto t = std::make_shared<const Translation>(translateOracle(oracleSql, m_functions));
+    auto t = std::make_shared<const Translation>(translateOracle(oracleSql, m_functions, m_pg ? SqlDialect::Postgres : SqlDialect::Sqlite));
     if (!t->cacheable)
         return t;
     if (m_cache.size() >= kMaxEntries)

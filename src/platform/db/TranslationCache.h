@@ -6,6 +6,7 @@
 #include <memory>
 
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 namespace fl::db {
 
@@ -15,13 +16,15 @@ namespace fl::db {
 class TranslationCache {
 public:
     explicit TranslationCache(sqlite3 *db);
+    explicit TranslationCache(PGconn *conn);
 
     std::shared_ptr<const Translation> get(const QString &oracleSql);
     void refreshFunctions();
     const FunctionNames &functions() const { return m_functions; }
 
 private:
-    sqlite3 *m_db;
+    sqlite3 *m_db = nullptr;
+    PGconn *m_pg = nullptr;
     FunctionNames m_functions;
     QHash<QString, std::shared_ptr<const Translation>> m_cache;
 };

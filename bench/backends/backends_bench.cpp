@@ -1,0 +1,213 @@
+// Scan-to-attach on both backends at 1,000,000 boxes: the embedded SQLite plant file and a
+// PostgreSQL server over its Unix socket (a private cluster, tests/support/PgCluster.h).
+//
+// A scan is what the pallet screen does with a box label: find the box by its number, then
+// attach it to the pallet with the pallet package in a transaction. Figures:
+//  - one workstation: the mean time of a scan;
+//  - 1, 4 and 8 workstations at once (processes, each with its own connection): attaches per
+//    second over all of them.
+//
+//   floorline_bench_backends [--boxes N] [--scans N]
+// (the workstations are this program run again with --workstation).
+
+#include "support/PgCluster.h"
+
+#include "hostdb/HostDb.h"
+#include "hostdb/PgPlant.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using fl::db::Database;
+using fl::db::DbError;
+using fl::db::Query;
+using fl::db::TransactionGuard;
+
+namespace {
+
+constexpr int kPallets = 100;
+
+const char *const kFindBox = "SELECT ID_LOTE_ENTRADA, ID_PALLET, NVL(CANCELADO, 0) CANCELADO FROM TARVO_PCP.LOTE_ENTRADA "
+                             "WHERE NUMERO_CAIXA = :numero";
+const char *const kAttach = "BEGIN tarvo_pcp.pkg_pallet.adiciona_caixa_pallet(:id_pallet, :id_camara, :id_lote_entrada); END;";
+
+// One scan; false when the box was refused or not found.
+bool scan(Database &db, qint64 box, int pallet)
+{
+    Query find;
+    find.setSql(QString::fromLatin1(kFindBox));
+    find.param(QStringLiteral("numero")).setText(QStringLiteral("%1").arg(box, 12, 10, QLatin1Char('0')));
+    find.open();
+    if (find.eof())
+        return false;
+    const qint64 id = find.field(0).asInteger();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TransactionGuard t(db);
+            Query q;
+            q.setSql(QString::fromLatin1(kAttach));
+            q.param(QStringLiteral("id_pallet")).setFloat(pallet);
+            q.param(QStringLiteral("id_camara")).setNull();
+            q.param(QStringLiteral("id_lote_entrada")).setFloat(static_cast<double>(id));
+            q.execSql();
+            t.commit();
+            return true;
+        } catch (const DbError &e) {
+            if ((e.code() & 0xff) != 5 || attempt >= 10) {
+                static bool told = false;
+                if (!told)
+                    std::fprintf(stderr, "an attach was refused: %s\n", qPrintable(e.message()));
+                told = true;
+                return false;
+            }
+        }
+    }
+}
+
+// A workstation: `scans` scans of random boxes onto random pallets. Prints "OK n".
+int workstation(const QString &params, bool sqlite, int scans, int seed, int boxes)
+{
+    if (sqlite)
+        hostdb::enableForAllConnections();
+    Database db(QStringLiteral("Data_Base"));
+    db.setParams(params.split(QLatin1Char('\n')));
+    db.open();
+    QRandomGenerator random(seed);
+    int done = 0;
+    for (int i = 0; i < scans; ++i)
+        done += scan(db, 1 + random.bounded(boxes), 1 + static_cast<int>(random.bounded(kPallets))) ? 1 : 0;
+    std::printf("OK %d\n", done);
+    return 0;
+}
+
+void seedSqlite(sqlite3 *db, int boxes)
+{
+    const QByteArray sql = QStringLiteral(
+        "BEGIN;"
+        "INSERT INTO \"TARVO_VEN.PRODUTO\" (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, QUANTIDADE_CAIXA_PALLET) VALUES (1, '1001', 'PICANHA', 0);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO \"TARVO_PCP.PALLET\" (ID_PALLET, TIPO, SEQUENCIAL_PRODUTO, SITUACAO, ORIGEM) SELECT i, 'N', 1, 'I', 'E' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+        "INSERT INTO \"TARVO_PCP.LOTE_ENTRADA\" (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO) "
+        "SELECT i, substr('000000000000' || i, -12, 12), 1, 20.5 FROM n;"
+        "COMMIT;").arg(kPallets).arg(boxes).toUtf8();
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "seed: %s\n", err);
+        std::exit(1);
+    }
+}
+
+void seedPostgres(PGconn *conn, int boxes)
+{
+    const QByteArray sql = QStringLiteral(
+        "INSERT INTO tarvo_ven.produto (sequencial_produto, codigo_produto, descricao, quantidade_caixa_pallet) VALUES (1, '1001', 'PICANHA', 0);"
+        "INSERT INTO tarvo_pcp.pallet (id_pallet, tipo, sequencial_produto, situacao, origem) SELECT i, 'N', 1, 'I', 'E' FROM generate_series(1, %1) i;"
+        "INSERT INTO tarvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso) "
+        "SELECT i, lpad(i::text, 12, '0'), 1, 20.5 FROM generate_series(1, %2) i;"
+        "ANALYZE;").arg(kPallets).arg(boxes).toUtf8();
+    PGresult *r = PQexec(conn, sql.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "seed: %s\n", PQresultErrorMessage(r));
+        std::exit(1);
+    }
+    PQclear(r);
+}
+
+double throughput(const QString &params, bool sqlite, int workstations, int scansEach, int boxes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int k = 0; k < workstations; ++k) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--workstation"), params, sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg"),
+                  QString::number(scansEach), QString::number(100 + k), QString::number(boxes)});
+        running.push_back(std::move(p));
+    }
+    int done = 0;
+    for (auto &p : running) {
+        p->waitForFinished(-1);
+        const QByteArray out = p->readAllStandardOutput();
+        if (!out.startsWith("OK "))
+            std::fprintf(stderr, "workstation failed: %s %s\n", out.constData(), p->readAllStandardError().constData());
+        done += out.mid(3).trimmed().toInt();
+    }
+    return done / (timer.nsecsElapsed() / 1e9);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 7 && args[1] == QLatin1String("--workstation"))
+        return workstation(args[2], args[3] == QLatin1String("sqlite"), args[4].toInt(), args[5].toInt(), args[6].toInt());
+    int boxes = 1000000, scans = 2000;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--boxes"))
+            boxes = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--scans"))
+            scans = args[i + 1].toInt();
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plant.db"));
+    sqlite3 *lite = hostdb::openPlantDatabase(file);
+    seedSqlite(lite, boxes);
+    sqlite3_close(lite);
+
+    PgCluster &cluster = PgCluster::shared();
+    if (!cluster.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(cluster.error()));
+        return 1;
+    }
+    QString why;
+    if (!cluster.createDatabaseFrom(QStringLiteral("bench"), QStringLiteral("plant_template"), hostdb::pg::createPlantSchema, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    PGconn *conn = cluster.connect(QStringLiteral("bench"), &why);
+    seedPostgres(conn, boxes);
+    PQfinish(conn);
+
+    const struct {
+        const char *name;
+        bool sqlite;
+        QString params;
+    } backends[] = {
+        {"SQLite file", true, QStringLiteral("DATABASE FILE=") + file},
+        {"PostgreSQL (Unix socket)", false,
+         QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3").arg(cluster.uri(QStringLiteral("bench")), PgCluster::user(), cluster.password())},
+    };
+    std::printf("%d boxes, %d pallets\n", boxes, kPallets);
+    for (const auto &b : backends) {
+        if (b.sqlite)
+            hostdb::enableForAllConnections();
+        {
+            Database db(QStringLiteral("Data_Base"));
+            db.setParams(b.params.split(QLatin1Char('\n')));
+            db.open();
+            QRandomGenerator random(7);
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < scans; ++i)
+                scan(db, 1 + random.bounded(boxes), 1 + static_cast<int>(random.bounded(kPallets)));
+            std::printf("%-26s scan-to-attach, one workstation: %8.0f us per scan\n", b.name, timer.nsecsElapsed() / 1e3 / scans);
+        }
+        for (int n : {1, 4, 8})
+            std::printf("%-26s %d workstation(s): %8.0f attaches/s\n", b.name, n, throughput(b.params, b.sqlite, n, scans / 2, boxes));
+        std::fflush(stdout);
+    }
+    return 0;
+}
