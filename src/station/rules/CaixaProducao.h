@@ -33,6 +33,7 @@ struct CaixaProducao {
     bool possuiPreEtiqueta = false;
     bool utilizaPrePesagem = false;
     bool utilizaEsteira = false; // the line's UTILIZA_ESTEIRA_AUTOMATIZADA
+    bool imprimirEtiqueta = true; // the product's IMPRIMIR_ETIQUETA_PRODUCAO is 1
     QDateTime dataEtiqueta;
 
     bool layoutAtivo() const { return !ativo.isNull() && ativo.toInt() != 0; }
