@@ -285,11 +285,16 @@ void segundaViaPallet(ContextoPalletSegundaVia &ctx)
         mensagemEstacao(ctx.tela, t, r);
     };
     const auto [conectou, usuario] = ctx.verificaSenha(nullptr, QString());
-    if (!conectou)
+    if (!conectou) {
+        if (ctx.restauraLeitor)
+            ctx.restauraLeitor();
         return;
+    }
     if (!PermiteSegundaVia(usuario)) {
         noRotulo(QStringLiteral("Usuário sem permissão para emitir segunda via de etiqueta!\rVerifique as permissões no "
                                 "cadastro de funcionário!"));
+        if (ctx.restauraLeitor)
+            ctx.restauraLeitor();
         return;
     }
     if (ctx.fechaLeitor)

@@ -74,6 +74,9 @@ struct ContextoPalletSegundaVia {
     bool mensagemAutomatica = false;
     std::function<void()> fechaLeitor;  // closes the pallet screen's reader
     std::function<void()> abreLeitor;   // ConfiguraPortaLeitor
+    // Puts the reader back as it was when the action ends before its dialog (no login, no
+    // right): needed when the caller closed it before the action.
+    std::function<void()> restauraLeitor;
     std::function<void(const TEtiqueta &)> iniciaJob;
     VerificaSenha verificaSenha = verificaSenhaPadrao;
     std::function<void(TF_ImpressaoEtiquetasDetalhe &)> preparaDialogo;
