@@ -2,7 +2,7 @@
 // label, reprint and second copy at the station, and the pallet screen's second copy at and below
 // the limit. Modal windows are answered by control name.
 
-#include "station/EstacaoPlant.h"
+#include "station/CopiaPlant.h"
 
 #include "hostdb/Users.h"
 #include "platform/ui/Messages.h"
@@ -20,11 +20,11 @@ using namespace fl::ui::testing;
 
 namespace {
 
-class Acoes : public EstacaoPlantTest {
+class Acoes : public CopiaPlantTest {
 protected:
     void SetUp() override
     {
-        EstacaoPlantTest::SetUp();
+        CopiaPlantTest::SetUp();
         hostdb::setUserPassword(m_host, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo"), 100000);
         hostdb::setUserPassword(m_host, QStringLiteral("OPERADOR"), QStringLiteral("senha"), 100000);
         hostdb::setUserPassword(m_host, QStringLiteral("REIMPRIME"), QStringLiteral("senha"), 100000);

@@ -1,7 +1,7 @@
 // Reversal of box labels at the station: rights, the last label of this workstation, the checks
 // and their texts, and the database work as one transaction.
 
-#include "station/EstacaoPlant.h"
+#include "station/CopiaPlant.h"
 
 #include "platform/db/DbError.h"
 #include "station/rules/EstornoEtiqueta.h"
@@ -11,7 +11,7 @@ using namespace fl::station;
 
 namespace {
 
-class EstornoTest : public EstacaoPlantTest {
+class EstornoTest : public CopiaPlantTest {
 protected:
     // A box with everything that points at it: a shelf slot, an internal label, an automatic
     // production record and a manufacturing process.

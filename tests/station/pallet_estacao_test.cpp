@@ -2,7 +2,7 @@
 // going back to the previous pallet, sharing between workstations, and a reversal that leaves
 // exactly one open pallet.
 
-#include "station/EstacaoPlant.h"
+#include "station/CopiaPlant.h"
 
 #include "labels/jobs/JobRegistry.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
@@ -14,11 +14,11 @@ using namespace fl::station;
 
 namespace {
 
-class PalletEstacaoTest : public EstacaoPlantTest {
+class PalletEstacaoTest : public CopiaPlantTest {
 protected:
     void SetUp() override
     {
-        EstacaoPlantTest::SetUp();
+        CopiaPlantTest::SetUp();
         exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP"
                                   SET IMPRIME_ETIQUETA_PALLET = 1, QUANTIDADE_PRODUZIDA_PALLET = 3, UNIDADE_PRODUZIDA_PALLET = 'C',
                                       PALLET_DISTINTO = 0, ID_LAYOUT_ETIQUETA_PALLET = 10

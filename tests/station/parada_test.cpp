@@ -1,7 +1,7 @@
 // Production stops: the idle interval, idle and operator stops recorded with their start, the
 // stop screen's choice and clock, and the idle detector's filter.
 
-#include "station/EstacaoPlant.h"
+#include "station/CopiaPlant.h"
 
 #include "platform/db/OracleDate.h"
 #include "platform/ui/Messages.h"
@@ -19,11 +19,11 @@ using namespace fl::ui::testing;
 
 namespace {
 
-class Paradas : public EstacaoPlantTest {
+class Paradas : public CopiaPlantTest {
 protected:
     void SetUp() override
     {
-        EstacaoPlantTest::SetUp();
+        CopiaPlantTest::SetUp();
         exec(QStringLiteral(R"(
 UPDATE "TARVO_PCP.PARAMETROS" SET UTILIZA_CONTROLE_PARADAS = 1, TEMPO_OCIOSO_CTRL_PARADAS = 5;
 INSERT INTO "TARVO_PCP.CATEGORIA_PARADA" (ID_CATEGORIA_PARADA, DESCRICAO) VALUES (1, 'MANUTENCAO'), (2, 'FALTA DE MATERIAL');

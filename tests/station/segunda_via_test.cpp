@@ -1,7 +1,7 @@
 // Second copies and reprints: the per-box limit, the job record, and a real copy printed to a
 // TCP printer with its history row.
 
-#include "station/EstacaoPlant.h"
+#include "station/CopiaPlant.h"
 
 #include "labels/jobs/JobRegistry.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
@@ -12,7 +12,7 @@ using namespace fl::station;
 
 namespace {
 
-class SegundaViaTest : public EstacaoPlantTest {};
+class SegundaViaTest : public CopiaPlantTest {};
 
 } // namespace
 

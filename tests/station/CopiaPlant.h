@@ -9,7 +9,7 @@
 
 #include <QDateTime>
 
-class EstacaoPlantTest : public JobPlantTest {
+class CopiaPlantTest : public JobPlantTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,10 +1,10 @@
-#include "station/EstacaoPlant.h"
+#include "station/CopiaPlant.h"
 
 #include "common/routines/NomeTerminal.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/Query.h"
 
-void EstacaoPlantTest::SetUp()
+void CopiaPlantTest::SetUp()
 {
     JobPlantTest::SetUp();
     m_agora = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0));
@@ -25,13 +25,13 @@ INSERT INTO "TARVO_PCP.PARAMETRO_USUARIO_ESTORNO" (CODIGO_EMPRESA, USUARIO, TIPO
     fl::common::setTerminalSources([] { return QString(); }, [] { return QStringLiteral("EST01"); });
 }
 
-void EstacaoPlantTest::TearDown()
+void CopiaPlantTest::TearDown()
 {
     fl::common::setTerminalSources({}, {});
     JobPlantTest::TearDown();
 }
 
-qint64 EstacaoPlantTest::caixa(const QString &numero, const QString &terminal, int segundosAtras, const QVariant &idPallet)
+qint64 CopiaPlantTest::caixa(const QString &numero, const QString &terminal, int segundosAtras, const QVariant &idPallet)
 {
     const qint64 id = scalar(QStringLiteral(R"(SELECT COALESCE(MAX(ID_LOTE_ENTRADA), 0) + 1 FROM "TARVO_PCP.LOTE_ENTRADA")")).toLongLong()
 ;
