@@ -1,4 +1,4 @@
-// The library's only exported symbols: the three entry points the host calls. The shared
+// The library's only exported symbols: the entry points the host calls. The shared
 // objects are created by the first of them (before it does its own work), not by an ELF
 // constructor: at dlopen time the library's own static objects may not be initialised yet. No exception ever leaves them: a failure
 // is handed to the library's exception handler (the error window once DBSync installed it).
@@ -48,6 +48,14 @@ FLOORLINE_EXPORT void DBSync(void *, void *databaseHandle, void *)
 FLOORLINE_EXPORT void Ex_F_Pallet(void *, bool modal)
 {
     entryPoint("Ex_F_Pallet", [modal] { fl::host::Library::load().openPalletScreen(modal); });
+}
+
+// Ex_F_ImpressaoEtiquetas(ignored, modal): opens the production output station: its login,
+// whose OK shows the station. Modal (returns when the login closes) or modeless (returns at
+// once), with the same clock check as Ex_F_Pallet.
+FLOORLINE_EXPORT void Ex_F_ImpressaoEtiquetas(void *, bool modal)
+{
+    entryPoint("Ex_F_ImpressaoEtiquetas", [modal] { fl::host::Library::load().openStationScreen(modal); });
 }
 
 // LibExit(): frees the shared objects; the host calls it before unloading the library.

@@ -10,6 +10,7 @@
 #include "labels/jobs/IniciaJobs.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "pallet/U_Pallet.h"
+#include "station/U_ImpressaoEtiquetasLogin.h"
 #include "warehouse/TelasWarehouse.h"
 #include "station/SegundaViaPallet.h"
 #include "platform/db/Database.h"
@@ -223,7 +224,16 @@ void Library::openPalletScreen(bool modal)
 {
     if (!palletFactory())
         throw fl::ui::UserError(QStringLiteral("A tela de pallets não faz parte desta versão da biblioteca."));
-    std::unique_ptr<QDialog> screen = palletFactory()();
+    openScreen(palletFactory()(), modal);
+}
+
+void Library::openStationScreen(bool modal)
+{
+    openScreen(std::make_unique<TF_ImpressaoEtiquetasLogin>(), modal);
+}
+
+void Library::openScreen(std::unique_ptr<QDialog> screen, bool modal)
+{
     const QDateTime server = DataHoraServidor();
     const QDateTime workstation = QDateTime::currentDateTime();
     if (!modal) {

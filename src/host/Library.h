@@ -45,10 +45,15 @@ public:
     void dbSync(void *connectionHandle);
     // Opens the pallet maintenance screen (see Ex_F_Pallet).
     void openPalletScreen(bool modal);
+    // Opens the production output station's login, from which the station opens (see
+    // Ex_F_ImpressaoEtiquetas). Same rules as the pallet screen.
+    void openStationScreen(bool modal);
 
 private:
     Library();
     ~Library();
+    // Modal: the clock check, then the screen runs; modeless: shown at once, freed on close.
+    void openScreen(std::unique_ptr<QDialog> screen, bool modal);
 
     std::unique_ptr<QApplication> m_ownApplication;
     std::vector<std::unique_ptr<QObject>> m_shared; // creation order

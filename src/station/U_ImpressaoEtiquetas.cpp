@@ -1,0 +1,788 @@
+// TF_ImpressaoEtiquetas: creation, start-up, keys, button enabling, dates, summaries, timers and
+// closing. Controls are created in U_ImpressaoEtiquetasTela.cpp; weighing is in
+// U_ImpressaoEtiquetasPesagem*.cpp.
+#include "station/U_ImpressaoEtiquetas.h"
+
+#include "common/U_ImpressaoEtiquetasMensagem.h"
+#include "common/U_MensagemPadrao.h"
+#include "common/routines/HabilitaControles.h"
+#include "common/routines/Rotinas.h"
+#include "devices/Rotinas.h"
+#include "devices/U_RotinaBalanca.h"
+#include "platform/db/Database.h"
+#include "platform/db/QueryModel.h"
+#include "platform/devices/ClientSocket.h"
+#include "platform/devices/PacketSplitter.h"
+#include "platform/devices/SerialPort.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Messages.h"
+#include "station/Lampada.h"
+#include "station/ListaDados.h"
+#include "station/U_ImpressaoEtiquetasLogin.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+using fl::station::DadosImpressaoEtiquetas;
+
+TF_ImpressaoEtiquetas *F_ImpressaoEtiquetas = nullptr;
+
+namespace {
+
+QVariant campo(const fl::db::Query &q, const char *nome)
+{
+    return DadosImpressaoEtiquetas::valor(q, QString::fromLatin1(nome));
+}
+
+int inteiro(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+} // namespace
+
+TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(QWidget *parent, TF_ImpressaoEtiquetasLogin *login)
+    : TF_Single_Form5(parent), m_login(login ? login : F_ImpressaoEtiquetasLogin)
+{
+    setObjectName(QStringLiteral("F_ImpressaoEtiquetas"));
+    setWindowTitle(QStringLiteral("Saída da Produção"));
+    resize(1280, 800);
+    criaControles();
+    ligaEventos();
+    ligaTeclas();
+    FormCreate();
+    F_ImpressaoEtiquetas = this;
+}
+
+TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas()
+{
+    FormDestroy();
+    if (F_ImpressaoEtiquetas == this)
+        F_ImpressaoEtiquetas = nullptr;
+}
+
+// --- creation ----------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::FormCreate()
+{
+    vPreEtiquetasID = 0;
+    gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+    F_MensagemPadrao = new TF_MensagemPadrao(this);
+    F_MensagemPadrao->setObjectName(QStringLiteral("F_MensagemPadrao"));
+    objBalanca = std::make_unique<TBalanca>();
+    if (!F_ImpressaoEtiquetasMensagem) {
+        F_ImpressaoEtiquetasMensagem = new TF_ImpressaoEtiquetasMensagem(this);
+        m_criouMensagem = true;
+    }
+    // The process-wide number format is left alone: weights are formatted explicitly.
+    sqlBuscaLoteOP = Q_BuscaLoteOP.sql();
+    sqlBuscaLote = Q_BuscaLote.sql();
+    Operacao = QStringLiteral("PR");
+}
+
+void TF_ImpressaoEtiquetas::FormDestroy()
+{
+    Timer1->stop();
+    Timer2->stop();
+    TimerEtiquetaLida->stop();
+    TimerLeitorUSB->stop();
+    if (m_criouMensagem && F_ImpressaoEtiquetasMensagem && F_ImpressaoEtiquetasMensagem->parent() == this) {
+        delete F_ImpressaoEtiquetasMensagem;
+        F_ImpressaoEtiquetasMensagem = nullptr;
+    }
+    m_criouMensagem = false;
+    ComDataPacketBalanca->setPort(nullptr);
+    fechaBalancas();
+    objBalanca.reset();
+}
+
+void TF_ImpressaoEtiquetas::ligaEventos()
+{
+    using fl::ui::guarded;
+    connect(Timer1, &QTimer::timeout, this, guarded(this, [this] { Timer1Timer(); }));
+    connect(Timer2, &QTimer::timeout, this, guarded(this, [this] { Timer2Timer(); }));
+    connect(TimerEtiquetaLida, &QTimer::timeout, this, guarded(this, [this] { TimerEtiquetaLidaTimer(); }));
+    connect(TimerLeitorUSB, &QTimer::timeout, this, guarded(this, [this] { TimerLeitorUSBTimer(); }));
+
+    connect(ComDataPacketBalanca, &fl::devices::PacketSplitter::packet, this,
+            guarded(this, [this](const QString &s) { ComDataPacketBalancaPacket(s); }));
+    connect(DataPacketLeitor, &fl::devices::PacketSplitter::packet, this,
+            guarded(this, [this](const QString &s) { DataPacketLeitorPacket(s); }));
+    connect(ssClientBalanca, &fl::devices::ClientSocket::readyRead, this, guarded(this, [this] { ssClientBalancaRead(); }));
+    connect(ssClientBalanca, &fl::devices::ClientSocket::errorOccurred, this, guarded(this, [this] {
+                int codigo = 1;
+                ssClientBalancaError(codigo);
+            }));
+
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, [this] { BitBtn31Click(); }));
+    connect(B_Producao, &QPushButton::clicked, this, guarded(this, [this] { B_ProducaoClick(); }));
+    connect(btnProduto, &QPushButton::clicked, this, guarded(this, [this] {
+                if (Edit2->isEnabled() && Edit2->isVisible())
+                    Edit2->setFocus();
+            }));
+    connect(B_UltimaEtiqueta, &QPushButton::clicked, this, guarded(this, [this] { B_UltimaEtiquetaClick(); }));
+    connect(B_SegundaVia, &QPushButton::clicked, this, guarded(this, [this] { B_SegundaViaClick(); }));
+    connect(B_Estorno, &QPushButton::clicked, this, guarded(this, [this] { B_EstornoClick(); }));
+    connect(b_EstornaUltimaEtiqueta, &QPushButton::clicked, this, guarded(this, [this] { b_EstornaUltimaEtiquetaClick(); }));
+    connect(B_Tara, &QPushButton::clicked, this, guarded(this, [this] { B_TaraClick(); }));
+    connect(B_Lote, &QPushButton::clicked, this, guarded(this, [this] { B_LoteClick(); }));
+    connect(b_parar, &QPushButton::clicked, this, guarded(this, [this] { b_pararClick(); }));
+    connect(b_pallet, &QPushButton::clicked, this, guarded(this, [this] { b_palletClick(); }));
+    connect(b_reabrirpallet, &QPushButton::clicked, this, guarded(this, [this] { b_reabrirpalletClick(); }));
+    connect(b_confirmaLote, &QPushButton::clicked, this, guarded(this, [this] { b_confirmaLoteClick(); }));
+    connect(B_SaldoProducao, &QToolButton::clicked, this, guarded(this, [this] { B_SaldoProducaoClick(); }));
+    connect(btnLerPreEtiqueta, &QToolButton::clicked, this, guarded(this, [this] { btnLerPreEtiquetaClick(); }));
+    connect(btnCarregarGRF, &QToolButton::clicked, this, guarded(this, [this] { btnCarregarGRFClick(); }));
+
+    connect(b_Liga, &QToolButton::toggled, this, guarded(this, [this](bool ligado) { ligado ? Liga() : Desliga(); }));
+    connect(cmbBalanca, &QComboBox::activated, this, guarded(this, [this] { cmbBalancaClick(); }));
+    connect(CheckBox5, &QCheckBox::clicked, this, guarded(this, [this] { CheckBox5Click(); }));
+    connect(cbPesoPadraoVariavel, &QCheckBox::clicked, this, guarded(this, [this] { CheckBox5Click(); }));
+    connect(CheckBox1, &QCheckBox::clicked, this, guarded(this, [this] { CheckBox1Click(); }));
+    connect(CheckBox2, &QCheckBox::clicked, this, guarded(this, [this] { CheckBox1Click(); }));
+    connect(cmbRecipienteIndustrial, &QComboBox::activated, this, guarded(this, [this] { cmbRecipienteIndustrialCloseUp(); }));
+    fl::ui::onExit(ndtPesoPadrao, [this] { ndtPesoPadraoExit(); });
+    fl::ui::onExit(edtVaras, [this] { CalculaTaraRecipiente(); });
+    fl::ui::onExit(Edit2, [this] { Edit2Exit(); });
+
+    connect(Checkbox_Data, &QCheckBox::clicked, this, guarded(this, [this] { Checkbox_DataClick(); }));
+    connect(AdrockDateTimeEdit1, &QDateEdit::dateChanged, this, guarded(this, [this] { AdrockDateTimeEdit1Change(); }));
+    connect(cxDataAbateRep, &QDateEdit::dateChanged, this, guarded(this, [this] { AdrockDateTimeEdit1Change(); }));
+    fl::ui::onExit(AdrockDateTimeEdit1, [this] { AdrockDateTimeEdit1Exit(); });
+    fl::ui::onExit(cxDataAbateRep, [this] { cxDataAbateRepExit(); });
+    lblDataImpressao->installEventFilter(this);
+    lblFixar->installEventFilter(this);
+    connect(grdResumo->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            guarded(this, [this] { Q_ResumoAfterScroll(); }));
+}
+
+void TF_ImpressaoEtiquetas::ligaTeclas()
+{
+    // The window sees every key first (FormKeyPress): the table of FormKeyDown.
+}
+
+// --- start-up ----------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::showEvent(QShowEvent *event)
+{
+    TF_Single_Form5::showEvent(event);
+    if (!m_mostrou) {
+        m_mostrou = true;
+        fl::ui::guard(this, [this] { FormShow(); });
+    }
+}
+
+void TF_ImpressaoEtiquetas::FormShow()
+{
+    auto *lg = m_login;
+    vUtilizaPrePesagem = false;
+    qtdePecaLoteOld = 0;
+    p_pesoCarretilha = 0;
+    p_pesoGancheira = 0;
+    p_tara = 0;
+    codigoEAN13Lido.clear();
+    codigoEAN13LidoOld.clear();
+    multiplas_etiquetas = false;
+    utilizaControlePC = false;
+    DataProducaoDataAbate = false;
+    leituraEtiquetaPorcionado = false;
+    gbRastreabilidadePc->hide();
+    ReiniciaPesagem();
+    Checkbox_Data->setEnabled(false);
+    cbDataFixa->setEnabled(false);
+
+    utiliza_rendimento = inteiro(ValorConfiguracao(QStringLiteral("utiliza_rendimento")));
+    v_permite_data_abate_impres_etq = inteiro(ValorConfiguracao(QStringLiteral("permite_data_abate_impres_etq"))) == 1;
+
+    // Line and process of the login.
+    if (lg) {
+        fl::station::preencheCombo(DBLookupComboBox2, lg->Q_Linha, QStringLiteral("ID_LINHA_PRODUCAO"), QStringLiteral("DESCRICAO"),
+                                   lg->linha(QStringLiteral("ID_LINHA_PRODUCAO")));
+        if (lg->Q_Processo.active())
+            fl::station::preencheCombo(cmbProcessoDetalhe, lg->Q_Processo, QStringLiteral("ID_PROCESSO"),
+                                       QStringLiteral("DESCRICAO_PROCESSO"), lg->processo(QStringLiteral("ID_PROCESSO")));
+    }
+    if (ComPortBalanca->isOpen())
+        ComPortBalanca->clearBuffers();
+
+    const QVariant empresa = lg ? lg->linha(QStringLiteral("CODIGO_EMPRESA")) : EmpresaAtual();
+    abreParametros(empresa);
+    Q_ParametrosAfterOpen();
+    vHabilitado_UE = inteiro(campo(Q_Parametros, "HABILITADO_UE")) == 1;
+
+    // Scales of the workstation.
+    nomeTerminal = NomeTerminal();
+    abreBalancas(nomeTerminal, empresa);
+    if (qryBalanca.eof()) {
+        fl::ui::warning(this, QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
+        B_Producao->setEnabled(false);
+    } else {
+        B_Producao->setEnabled(true);
+    }
+    fl::station::preencheCombo(cmbBalanca, qryBalanca, QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"), QStringLiteral("DESCRICAO_BALANCA"),
+                               campo(qryBalanca, "ID_PARAMETRO_BALANCA_ITEM"));
+    AjustaComboBalanca();
+
+    parametroPeriferico = CarregaParametroBalanca(empresa.toInt(), nomeTerminal, inteiro(campo(qryBalanca, "ID_PARAMETRO_BALANCA_ITEM")));
+    ComDataPacketBalanca->setStartString(parametroPeriferico.CaracterInicio ? QString(QChar(parametroPeriferico.CaracterInicio)) : QString());
+    ComDataPacketBalanca->setStopString(parametroPeriferico.CaracterFim ? QString(QChar(parametroPeriferico.CaracterFim)) : QString());
+    if (parametroPeriferico.TerminalSemPortaSerial) {
+        b_Liga->hide();
+        parametrizado = false;
+    } else {
+        AbreLeitorEstacao();
+        b_Liga->setVisible(lg && !lg->arquivo_balanca.isEmpty());
+        parametrizado = true;
+        if (!qryBalanca.eof())
+            cmbBalancaClick(); // configures the parser and opens the scale's port or socket
+    }
+    if (replicar == 0 && Origem != QLatin1String("P") && Origem != QLatin1String("E")) {
+        BitBtn3->setEnabled(false);
+        LedConfirma->setLigado(false);
+    }
+    if (parametroPeriferico.protocoloBalancaPrix == 1 && !pesoPadraoMarcado() && !Edit2->text().trimmed().isEmpty()) {
+        BitBtn3->setEnabled(true);
+        LedConfirma->setLigado(true);
+        lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
+        lblPesoLiq->setText(QStringLiteral("0.000"));
+    }
+
+    // Origin, F1 caption, rights.
+    const fl::station::OrigemEstacao origem = fl::station::origemDaLinha(lg ? lg->v_origem : QString());
+    Origem = origem.origem;
+    Label15->setText(origem.rotulo);
+    B_Producao->setText(QStringLiteral("<F1> Pr&odução"));
+    B_SegundaVia->setEnabled(true);
+    B_UltimaEtiqueta->setEnabled(true);
+    aplicaDireitosEstorno();
+
+    // Movement types.
+    const QVariant producaoMov = campo(Q_Parametros, "PRODUCAO");
+    if (!producaoMov.isNull()) {
+        tipo_movimento = producaoMov.toString();
+    } else {
+        auto *m = F_ImpressaoEtiquetasMensagem;
+        m->Panel1->setText(QStringLiteral("É necessário informar os Tipos de Movimento no Cadastro de Parâmetros de Produção! "
+                                          "Complete os dados para dar início à Pesagem"));
+        m->setCorPainel(Qt::red);
+        m->SpeedButton1->show();
+        m->SpeedButton2->hide();
+        m->SpeedButton3->hide();
+        m->exibe();
+        HabilitaControles(ClientArea, false);
+        for (QPushButton *b : findChildren<QPushButton *>())
+            b->setEnabled(false);
+        for (QToolButton *b : findChildren<QToolButton *>())
+            b->setEnabled(b == B_Sair);
+        return;
+    }
+
+    // Standard weight by the employee's right.
+    CheckBox5->setEnabled(false);
+    ndtPesoPadrao->hide();
+    const QVariant usaPesoPadrao = DadosImpressaoEtiquetas::funcionario(QStringLiteral("UTILIZA_PESO_PADRAO"));
+    if (!usaPesoPadrao.isNull())
+        CheckBox5->setVisible(usaPesoPadrao.toInt() == 1);
+
+    vEmpresaEtiqueta = lg ? lg->linha(QStringLiteral("CODIGO_FABRICA")) : QVariant();
+    abreParametroNumeroEtiqueta(empresa);
+    if (vEmpresaEtiqueta.toString().trimmed().isEmpty() && inteiro(campo(Q_ParametroNumeroEtiqueta, "IMPRIME_EMPRESA")) == 1) {
+        fl::ui::errorBox(this, QStringLiteral("É necessário preencher o Código de Fábrica no Cadastro de Linhas de Produção!"));
+        return;
+    }
+
+    aplicaDireitosEstorno();
+    abreOrdemProducao();
+    AtualizaPainelLoteAbate();
+    AbreLotesAbateOrdem();
+    edtEtiqueta->setEnabled(false);
+    setCinza(edtEtiqueta, true);
+
+    pnlParar->setVisible(inteiro(campo(Q_Parametros, "UTILIZA_CONTROLE_PARADAS")) == 1);
+    if (pnlParar->isVisibleTo(this))
+        gerenciarParadaProducao();
+
+    if (pnlProcesso->isVisibleTo(this)) {
+        pbPercentual->setTextVisible(true);
+        pbPercentual->setAlignment(Qt::AlignCenter);
+        cmbItens->setCurrentIndex(DadosImpressaoEtiquetas::estacaoPossuiProdutos(nomeTerminal) ? 1 : 0);
+        atualizarGridProdutosProcessos();
+    }
+    VerificaRecipienteIndustrial(Edit2->text());
+    habilitaCamposPrePesagem();
+
+    if (Q_OrdemProducao.active()) {
+        if (auto *db = fl::db::Database::find(Q_OrdemProducao.databaseName()); db && db->inTransaction())
+            db->commit();
+    }
+    vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
+    BuscaResumoProducao(UsuarioBanco(), campo(Q_OrdemProducao, "ID_TABELA_PCP"));
+    Habilita_Desabilita_Botoes(false);
+}
+
+void TF_ImpressaoEtiquetas::ReiniciaPesagem(bool mudouLinhaOuProcesso)
+{
+    generica = 0;
+    replicar = 0;
+    contador_botao = 0;
+    Label22->clear();
+    Edit2->clear();
+    if (mudouLinhaOuProcesso)
+        B_SaldoProducao->setEnabled(false);
+    const QDateTime agora = DataHoraServidor();
+    AdrockDateTimeEdit1->setDate(agora.date());
+    p_data = QDateTime(agora.date(), QTime(0, 0));
+    Label5->clear();
+    Label14->setText(UsuarioBanco());
+    Operacao = QStringLiteral("PR");
+    ler_peso = false;
+    numero_caixa.clear();
+    reclassifica = false;
+    producao = false;
+    Estorno = false;
+    layout_padrao = true;
+    Edit2->setEnabled(false);
+    SpeedButton1->setEnabled(false);
+    AdrockSpinEdit1->setEnabled(false);
+    setCinza(Edit2, true);
+    setCinza(AdrockSpinEdit1, true);
+    if (mudouLinhaOuProcesso && m_login && inteiro(m_login->linha(QStringLiteral("INFORMAR_QTDE_PECAS"))) == 0)
+        AdrockSpinEdit1->setValue(1);
+    pesagemAtiva = false;
+    verifica_tara = false;
+}
+
+void TF_ImpressaoEtiquetas::aplicaDireitosEstorno()
+{
+    const QString direito = m_login ? m_login->tipoPermissaoEstorno() : QString();
+    B_Estorno->setEnabled(direito == QLatin1String("T"));
+    b_EstornaUltimaEtiqueta->setEnabled(direito == QLatin1String("T") || direito == QLatin1String("U"));
+}
+
+void TF_ImpressaoEtiquetas::habilitaCamposPrePesagem()
+{
+    btnLerPreEtiqueta->setEnabled(pesagemAtiva);
+    AdrockSpinEdit1->setReadOnly(vUtilizaPrePesagem);
+}
+
+void TF_ImpressaoEtiquetas::Q_ParametrosAfterOpen()
+{
+    if (!Q_Parametros.active() || Q_Parametros.eof())
+        return;
+    const QString producaoMov = campo(Q_Parametros, "PRODUCAO").toString();
+    if (producaoMov.trimmed().isEmpty())
+        throw fl::ui::UserError(
+            QStringLiteral("É necessário configurar a especie de movimentação da produção nos Parâmetros de Produção!"));
+    auto especie = [](const QVariant &tipo) {
+        if (tipo.isNull() || tipo.toString().trimmed().isEmpty())
+            return QString();
+        return BuscaValor(QStringLiteral("TARVO_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
+                          QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QString(), tipo)
+            .toString();
+    };
+    v_especieMovimento = especie(producaoMov);
+    v_especieReprocessamento = especie(campo(Q_Parametros, "REPROCESSAMENTO"));
+    v_especieReclassificacao = especie(campo(Q_Parametros, "RECLASSIFICACAO"));
+}
+
+// --- enabling ----------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::setCinza(QWidget *edit, bool cinza)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, cinza ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
+    edit->setPalette(p);
+}
+
+void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(bool situacao)
+{
+    const bool informaPecas = m_login && inteiro(m_login->linha(QStringLiteral("INFORMAR_QTDE_PECAS"))) == 1;
+    if (situacao) {
+        AdrockDateTimeEdit1->setEnabled(Checkbox_Data->isChecked());
+        Edit2->setEnabled(true);
+        SpeedButton1->setEnabled(true);
+        const bool pecas = informaPecas && !vProdutoExigeLeituraEtiqueta;
+        AdrockSpinEdit1->setEnabled(pecas);
+        setCinza(AdrockSpinEdit1, !pecas);
+        BitBtn3->setEnabled(true);
+        B_Lote->setEnabled(true);
+        aplicaDireitosEstorno();
+        B_UltimaEtiqueta->setEnabled(true);
+        const bool porCodigoBarras = m_login && m_login->linha(QStringLiteral("IDENTIFICA_PRODUTO_PRODUZIR")).toString() == QLatin1String("B");
+        setCinza(Edit2, porCodigoBarras);
+        AbortaProcesso = false;
+        return;
+    }
+    Edit2->clear();
+    AdrockSpinEdit1->setValue(0);
+    Label5->clear();
+    AdrockDateTimeEdit1->setEnabled(Checkbox_Data->isChecked());
+    Edit2->setEnabled(false);
+    SpeedButton1->setEnabled(false);
+    AdrockSpinEdit1->setEnabled(false);
+    if (replicar == 0 && Origem != QLatin1String("P") && Origem != QLatin1String("E")) {
+        BitBtn3->setEnabled(false);
+        LedConfirma->setLigado(false);
+    }
+    B_Lote->setEnabled(false);
+    B_Estorno->setEnabled(false);
+    b_EstornaUltimaEtiqueta->setEnabled(false);
+    setCinza(Edit2, true);
+    setCinza(AdrockSpinEdit1, true);
+    B_Producao->setEnabled(!qryBalanca.active() || !qryBalanca.eof());
+    B_UltimaEtiqueta->setEnabled(false);
+    edtEtiqueta->setEnabled(true);
+    setCinza(edtEtiqueta, false);
+    AbortaProcesso = true;
+}
+
+// --- dates -------------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::AtualizaDataProducao()
+{
+    const bool permiteAlterar = m_login && inteiro(m_login->linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD"))) == 1;
+    if (Origem != QLatin1String("T") && !permiteAlterar) {
+        Checkbox_Data->setChecked(false);
+        Checkbox_Data->setEnabled(false);
+        Checkbox_Data->hide();
+        cbDataFixa->setChecked(false);
+        cbDataFixa->setEnabled(false);
+        cbDataFixa->hide();
+        lblFixar->hide();
+    } else {
+        Checkbox_Data->show();
+        cbDataFixa->show();
+        lblFixar->show();
+        cbDataFixa->setEnabled(Checkbox_Data->isEnabled());
+    }
+    const QVariant empresa = m_login && m_login->Q_Linha.active() ? m_login->linha(QStringLiteral("CODIGO_EMPRESA")) : EmpresaAtual();
+    abreParametros(empresa);
+    Q_ParametrosAfterOpen();
+
+    const QDateTime servidor = DataHoraServidor();
+    QDate producaoDia = servidor.date();
+    const QString inicioDia = campo(Q_Parametros, "HORA_INICIO_DIA").toString().trimmed();
+    if (!inicioDia.isEmpty() && servidor.toString(QStringLiteral("HH:mm")) < inicioDia)
+        producaoDia = producaoDia.addDays(-1);
+    data_producao = QDateTime(producaoDia, QTime(0, 0));
+    if (Origem != QLatin1String("T")) {
+        const QVariant dataDetalhe = campo(Q_DetalhesProduto, "DATA_PRODUCAO");
+        if (!dataDetalhe.isNull())
+            data_producao = QDateTime(dataDetalhe.toDateTime().date(), QTime(0, 0));
+    }
+    if (!cbDataFixa->isChecked()) {
+        QDateTime impressao = data_producao;
+        if (Origem != QLatin1String("T")) {
+            QList<QVariant> candidatas = {campo(Q_DetalhesProduto, "DATA_ETIQUETA"), campo(Q_DetalhesProduto, "DATA_PRODUCAO")};
+            if (DataProducaoDataAbate)
+                candidatas << campo(Q_DetalhesProduto, "DATA_ABATE");
+            for (const QVariant &v : candidatas)
+                if (!v.isNull()) {
+                    impressao = v.toDateTime();
+                    break;
+                }
+        }
+        AdrockDateTimeEdit1->setDate(impressao.date());
+    }
+    p_data = QDateTime(AdrockDateTimeEdit1->date(), QTime(0, 0));
+}
+
+void TF_ImpressaoEtiquetas::AtualizaDataImpressao()
+{
+    gbRastreabilidadePc->setVisible(utilizaControlePC);
+    if (Q_DetalhesProduto.active() && !Q_Rastreabilidade.sql().isEmpty()) {
+        try {
+            Q_Rastreabilidade.close();
+            if (auto *p = Q_Rastreabilidade.findParam(QStringLiteral("id_item_tabela_pcp")))
+                p->setValue(campo(Q_DetalhesProduto, "ID_ITEM_TABELA_PCP"));
+            if (auto *p = Q_Rastreabilidade.findParam(QStringLiteral("codigo_produto")))
+                p->setValue(campo(Q_DetalhesProduto, "CODIGO_PRODUTO"));
+            Q_Rastreabilidade.open();
+            for (QLabel *l : {QUANTIDADE_PC_SAIDA_PRODUTO, QUANTIDADE_PC_RESTANTE, QUANTIDADE_PC_ENTRADA_CONV, QUANTIDADE_PC_SAIDA_GRUPO})
+                l->setText(DadosImpressaoEtiquetas::valor(Q_Rastreabilidade, l->objectName()).toString());
+        } catch (const std::exception &) {
+        }
+    }
+    permite_alterar_data_impressa = inteiro(DadosImpressaoEtiquetas::funcionario(QStringLiteral("PERMITE_ALTERAR_DATA_IMPRESSA"))) == 1;
+    const bool permiteLinha = m_login && inteiro(m_login->linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD"))) == 1;
+    bool habilita;
+    if (Origem != QLatin1String("T") && !permiteLinha) {
+        habilita = false;
+    } else {
+        const bool dataFixaOp = inteiro(campo(Q_DetalhesProduto, "DATA_ETIQUETA_INFORMADA_OP")) == 1;
+        habilita = !dataFixaOp && permite_alterar_data_impressa && !DataProducaoDataAbate && !leituraEtiquetaPorcionado;
+    }
+    Checkbox_Data->setEnabled(habilita);
+    Checkbox_Data->setChecked(habilita);
+    if (!leituraEtiquetaPorcionado && DataProducaoDataAbate) {
+        const QVariant abate = campo(Q_DetalhesProduto, "DATA_ABATE");
+        AdrockDateTimeEdit1->setDate(abate.isNull() ? DataHoraServidor().date() : abate.toDateTime().date());
+    }
+    Checkbox_DataClick();
+}
+
+void TF_ImpressaoEtiquetas::Checkbox_DataClick()
+{
+    const bool marcado = Checkbox_Data->isChecked();
+    AdrockDateTimeEdit1->setEnabled(marcado);
+    cbDataFixa->setEnabled(marcado);
+}
+
+void TF_ImpressaoEtiquetas::lblDataImpressaoClick()
+{
+    if (Checkbox_Data->isEnabled() && Checkbox_Data->isVisible()) {
+        Checkbox_Data->toggle();
+        Checkbox_DataClick();
+    }
+}
+
+void TF_ImpressaoEtiquetas::lblFixarClick()
+{
+    if (cbDataFixa->isEnabled() && cbDataFixa->isVisible())
+        cbDataFixa->toggle();
+}
+
+void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Change()
+{
+    pesagemAtiva = false;
+    limpaBufferBalanca();
+}
+
+void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit()
+{
+    if (!m_login || m_login->arquivo_balanca.isEmpty()) {
+        pesagemAtiva = true;
+        limpaBufferBalanca();
+    }
+    const QDateTime servidor = DataHoraServidor();
+    if (AdrockDateTimeEdit1->date() > servidor.date()) {
+        AdrockDateTimeEdit1->setDate(servidor.date());
+        fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
+        throw fl::ui::SilentAbort();
+    }
+    p_data = QDateTime(AdrockDateTimeEdit1->date(), QTime(0, 0));
+}
+
+void TF_ImpressaoEtiquetas::cxDataAbateRepExit()
+{
+    if (!m_login || m_login->arquivo_balanca.isEmpty()) {
+        pesagemAtiva = true;
+        limpaBufferBalanca();
+    }
+    const QDateTime servidor = DataHoraServidor();
+    if (cxDataAbateRep->date() > servidor.date()) {
+        cxDataAbateRep->setDate(servidor.date());
+        fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
+        throw fl::ui::SilentAbort();
+    }
+}
+
+// --- summaries ---------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString &NomeUser, const QVariant &vIdOp)
+{
+    Q_UNUSED(NomeUser); // the summary lists this workstation's boxes, whoever made them
+    const bool porProcesso = pnlProcesso->isVisibleTo(this);
+    abreResumo(vIdOp, nomeTerminal.isEmpty() ? NomeTerminal() : nomeTerminal, porProcesso,
+               porProcesso ? fl::station::chaveAtual(cmbProcessoDetalhe) : QVariant());
+    modeloResumo->reload(Q_Resumo);
+    // Weights in "###,###,###,##0.000" with '.' decimals, whatever the process format is.
+    Q_ResumoAfterScroll();
+}
+
+void TF_ImpressaoEtiquetas::Q_ResumoAfterScroll()
+{
+    if (!pnlResumoLote->isVisibleTo(this))
+        return;
+    const QModelIndex atual = grdResumo->currentIndex();
+    const int linha = atual.isValid() ? atual.row() : 0;
+    if (linha >= modeloResumo->rowCount()) {
+        modeloResumoLote->clear();
+        return;
+    }
+    abreResumoLote(modeloResumo->value(linha, QStringLiteral("ID_LOTE_ENTRADA")));
+    modeloResumoLote->reload(Q_ResumoLote);
+}
+
+bool TF_ImpressaoEtiquetas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == lblDataImpressao || watched == lblFixar)) {
+        fl::ui::guard(this, [this, watched] { watched == lblDataImpressao ? lblDataImpressaoClick() : lblFixarClick(); });
+        return true;
+    }
+    return TF_Single_Form5::eventFilter(watched, event);
+}
+
+// --- keys --------------------------------------------------------------------------------------
+
+bool TF_ImpressaoEtiquetas::FormKeyPress(QWidget *target, QKeyEvent *event)
+{
+    if (FormKeyDown(event))
+        return true;
+    return TF_Single_Form5::FormKeyPress(target, event);
+}
+
+bool TF_ImpressaoEtiquetas::FormKeyDown(QKeyEvent *event)
+{
+    const int tecla = event->key();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    teclaPressionada = tecla;
+    QWidget *foco = focusWidget();
+    const bool naGradeLote = foco && DBCtrlGrid3->isAncestorOf(foco);
+    auto clica = [](QAbstractButton *b) {
+        if (b->isEnabled())
+            b->click();
+    };
+    switch (tecla) {
+    case Qt::Key_F1:
+        clica(B_Producao);
+        return true;
+    case Qt::Key_F2:
+        if (Edit2->isEnabled() && Edit2->isVisible())
+            Edit2->setFocus();
+        return true;
+    case Qt::Key_F3:
+        if (pnlLoteAbate->isVisible()) {
+            PreparaLotesAbate();
+            (foco == dbeNumeroLote ? dbeQuantidadePecas : dbeNumeroLote)->setFocus();
+        } else if (!conferenciaTomaTeclaF3() && AdrockSpinEdit1->isEnabled()) {
+            AdrockSpinEdit1->setFocus();
+        }
+        return true;
+    case Qt::Key_F4:
+        if (PnlPallet->isVisible())
+            clica(b_pallet);
+        return true;
+    case Qt::Key_F5:
+        if (b_confirmaLote->isVisible() && b_confirmaLote->isEnabled())
+            b_confirmaLote->click();
+        else
+            clica(BitBtn3);
+        return true;
+    case Qt::Key_F6:
+        if (alt) {
+            clica(B_Tara);
+        } else if (PnlPallet->isVisible() && b_reabrirpallet->isVisible()) {
+            clica(b_reabrirpallet);
+        }
+        return true;
+    case Qt::Key_F7:
+        if (pnlEtiqueta->isVisible() && edtEtiqueta->isEnabled())
+            edtEtiqueta->setFocus();
+        return true;
+    case Qt::Key_F8:
+        clica(B_UltimaEtiqueta);
+        return true;
+    case Qt::Key_F9:
+        clica(alt ? static_cast<QAbstractButton *>(B_Lote) : btnLerPreEtiqueta);
+        return true;
+    case Qt::Key_F10:
+        clica(B_SegundaVia);
+        return true;
+    case Qt::Key_F11:
+        clica(alt ? b_EstornaUltimaEtiqueta : B_Estorno);
+        return true;
+    case Qt::Key_F12:
+        if (pnlParar->isVisible() && foco != dbeNumeroLote && foco != dbeQuantidadePecas)
+            clica(b_parar);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (naGradeLote) {
+            teclaGradeLote(tecla);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TF_ImpressaoEtiquetas::CheckBox1Click()
+{
+    replicar = CheckBox1->isChecked() ? 1 : 0;
+}
+
+void TF_ImpressaoEtiquetas::btnCarregarGRFClick()
+{
+    LimpaClausulaIn(99);
+    if (Q_GRF.active())
+        for (Q_GRF.first(); !Q_GRF.eof(); Q_GRF.next())
+            for (const char *c : {"ID_LAYOUT_EXP", "ID_LAYOUT_EXP_SECUNDARIO", "ID_LAYOUT_EXP_REPROCESSO", "ID_LAYOUT_ETIQUETA_PALLET",
+                                  "LAYOUT_PALLET_HOMOGENEO"}) {
+                const QVariant v = campo(Q_GRF, c);
+                if (!v.isNull())
+                    InsereClausulaIn(99, v.toDouble());
+            }
+    fl::ui::information(this, QStringLiteral("A seleção de pacotes gráficos não faz parte desta versão da estação."));
+}
+
+// --- timers ------------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::Timer1Timer()
+{
+    const bool serial = ComPortBalanca->isOpen() && ComDataPacketBalanca->port() == ComPortBalanca;
+    StatusBalanca->setLigado(serial || ssClientBalanca->isActive());
+}
+
+void TF_ImpressaoEtiquetas::TimerEtiquetaLidaTimer()
+{
+    pnlEtiquetaExpedida->hide();
+    TimerEtiquetaLida->stop();
+}
+
+void TF_ImpressaoEtiquetas::TimerLeitorUSBTimer()
+{
+    if (m_login && m_login->linha(QStringLiteral("IDENTIFICA_PRODUTO_PRODUZIR")).toString() == QLatin1String("B")) {
+        codigo_produto_old.clear();
+        codigoEAN13LidoOld.clear();
+        Edit2->clear();
+    }
+    TimerLeitorUSB->stop();
+}
+
+// --- resize and close --------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::resizeEvent(QResizeEvent *event)
+{
+    TF_Single_Form5::resizeEvent(event);
+    FormResize();
+}
+
+void TF_ImpressaoEtiquetas::FormResize()
+{
+    // The products grid shows whole rows of 50 pixels, less one.
+    const int linhas = ctrlProdutos->viewport()->height() / 50 - 1;
+    ctrlProdutos->setProperty("linhasVisiveis", linhas < 1 ? 1 : linhas);
+}
+
+void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent *event)
+{
+    fl::ui::guard(this, [this] { FormClose(); });
+    TF_Single_Form5::closeEvent(event);
+}
+
+void TF_ImpressaoEtiquetas::FormClose()
+{
+    pesagemAtiva = false;
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        FechaPortaComunicacao(ComPortLeitor);
+}
