@@ -4,6 +4,7 @@
 #include "devices/TParametrizacaoPeriferico.h"
 #include "station/rules/DadosImpressaoEtiquetas.h"
 #include "station/rules/EstadoImpressaoEtiquetas.h"
+#include "station/rules/PalletEstacao.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,6 +24,7 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class TBalanca;
+class TF_ControleParadaProducao;
 class TF_ImpressaoEtiquetasLogin;
 class TF_MensagemPadrao;
 
@@ -39,6 +41,7 @@ class DataGrid;
 }
 namespace fl::station {
 class Lampada;
+struct ContextoEstacao;
 struct EntradaMarca;
 struct ResultadoMarca;
 } // namespace fl::station
@@ -327,6 +330,22 @@ public:
     void teclaGradeLote(int tecla);
     void DataPacketLeitorPacket(const QString &Str);
     void Edit2Exit();
+
+    // --- reversal, copies, the station's pallet, stops (U_ImpressaoEtiquetasEstorno.cpp) ------
+    TF_ControleParadaProducao *F_ControleParadaProducao = nullptr;
+    std::unique_ptr<fl::station::PalletEstacao> palletEstacao; // the order item's open pallet
+    double nId_Pallet = 0;
+    double nId_PalletAnterior = 0;
+    // 1 shows and prepares the pallet panel for the current order item; anything else hides it.
+    void habilitarPallet(int ativa);
+    // Closes a pallet (layout checked first); false when it was not closed (message shown).
+    bool ConcluirPallet(double idPallet);
+    void ImprimeEtiquetaPallet(double id_pallet);
+    // After each box label: refreshes the panel; closes a full pallet and opens the next.
+    void Q_BuscaPalletAfterOpen();
+    // What the reversal and copy actions need from this screen.
+    fl::station::ContextoEstacao contextoEstacao();
+    void mostraPainelPallet(const fl::station::PainelPallet &p);
 
 Q_SIGNALS:
     // Emitted by ConfirmaPesagem, once for each weighing confirmed.

@@ -4,30 +4,21 @@
 //
 // Not carried: starting production and identifying the product (F1, product edit, reader
 // packets), recording and labelling a confirmed box, multiple labels and the production balance,
-// reversal, reprint and second copies, slaughter and production lots, pallet closing at the
-// station, production stops, label conference and pre-labels, order and products grid.
+// slaughter and production lots, label conference and pre-labels, order and products grid.
 #include "station/U_ImpressaoEtiquetas.h"
 
 void TF_ImpressaoEtiquetas::B_ProducaoClick() {}
 void TF_ImpressaoEtiquetas::BitBtn31Click() {}
 void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {}
 void TF_ImpressaoEtiquetas::B_SaldoProducaoClick() {}
-void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick() {}
-void TF_ImpressaoEtiquetas::B_SegundaViaClick() {}
-void TF_ImpressaoEtiquetas::B_EstornoClick() {}
-void TF_ImpressaoEtiquetas::b_EstornaUltimaEtiquetaClick() {}
 void TF_ImpressaoEtiquetas::B_LoteClick() {}
 void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {}
-void TF_ImpressaoEtiquetas::b_palletClick() {}
-void TF_ImpressaoEtiquetas::b_reabrirpalletClick() {}
-void TF_ImpressaoEtiquetas::b_pararClick() {}
 void TF_ImpressaoEtiquetas::b_confirmaLoteClick() {}
 void TF_ImpressaoEtiquetas::PreparaLotesAbate() {}
 void TF_ImpressaoEtiquetas::AtualizaPainelLoteAbate() {}
 void TF_ImpressaoEtiquetas::AbreLotesAbateOrdem() {}
 void TF_ImpressaoEtiquetas::abreOrdemProducao() {}
 void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos() {}
-void TF_ImpressaoEtiquetas::gerenciarParadaProducao() {}
 bool TF_ImpressaoEtiquetas::conferenciaTomaTeclaF3() { return false; }
 void TF_ImpressaoEtiquetas::teclaGradeLote(int) {}
 void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QString &) {}
