@@ -213,3 +213,23 @@ UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET ENDERECAR_AUTOMATICAMENTE = 1, ID_ENDEREC
     EXPECT_EQ(scalar(QStringLiteral(R"(SELECT SITUACAO || ID_ENDERECO_ALMOXARIFADO || ID_CAMARA FROM "TARVO_PCP.PALLET" WHERE ID_PALLET = 1)")).toString(),
               QStringLiteral("C57"));
 }
+
+TEST_F(PalletEstacaoTest, EachLabelOfAJobGoesOntoThePalletOpenAtThatMoment)
+{
+    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.PALLET" (ID_PALLET, SITUACAO, ORIGEM, ID_ITEM_TABELA_PCP, NOME_TERMINAL)
+                           VALUES (71, 'C', 'P', 1000, 'EST01'), (72, 'I', 'P', 1000, 'EST01'), (73, 'E', 'E', NULL, NULL))"));
+    struct Caso {
+        qint64 nomeado;
+        qint64 esperado;
+    } casos[] = {{71, 72}, {72, 72}, {73, 73}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nomeado);
+        TcpSink sink;
+        TEtiqueta e = etiquetaCaixa(sink.port());
+        e.idPallet = c.nomeado;
+        fl::labels::LabelJobHandle h = fl::labels::TGeraEtiquetaTesteira::CriarEtq(e);
+        ASSERT_TRUE(h.wait(30000));
+        EXPECT_EQ(scalar(QStringLiteral(R"(SELECT ID_PALLET FROM "TARVO_PCP.LOTE_ENTRADA" ORDER BY ID_LOTE_ENTRADA DESC)")).toLongLong(),
+                  c.esperado);
+    }
+}
