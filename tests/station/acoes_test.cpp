@@ -11,9 +11,11 @@
 #include "station/U_ImpressaoEtiquetasDetalhe.h"
 #include "station/rules/PalletEstacao.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
 using namespace fl::station;
 using namespace fl::ui::testing;
@@ -250,4 +252,54 @@ TEST_F(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
     EXPECT_EQ(recusa, QStringLiteral("Usuário sem permissão para emitir segunda via de etiqueta!\nVerifique as permissões no cadastro de funcionário!"));
     EXPECT_EQ(leitorFechado, 2);
+}
+
+TEST_F(Acoes, TheDialogReadsBarcodesAndPreLabels)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO "TARVO_PCP.PARAMETRO_CODIGO_BARRAS" (ID_PARAMETRO_CODIGO_BARRAS, CODIGO_EMPRESA, CAMPO_CHAVE) VALUES (1, 1, 12);
+INSERT INTO "TARVO_PCP.ITEM_PARAMETRO_CODIGO_BARRAS" (ID_PARAMETRO_CODIGO_BARRAS, COLUNA_RELACIONADA, POSICAO, QTD_DIGITOS)
+  VALUES (1, 'NUMERO_CAIXA', 1, 6), (1, 'CODIGO_FABRICA', 7, 3);
+)"));
+    const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
+    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.PRODUCAO_AUTOMATICA" (ID_PRODUCAO_AUTOMATICA, ID_PRE_ETIQUETA, ID_LOTE_ENTRADA, MENSAGEM_ERRO)
+                           VALUES (1, 555, %1, NULL), (2, 556, NULL, 'BALANCA SEM PESO'))")
+             .arg(id));
+    TF_ImpressaoEtiquetasDetalhe d;
+    d.empresaLinha = 1;
+
+    // A barcode of 12 characters: the box number with its factory code, then 3 more.
+    d.processaLeitura(QStringLiteral(" 000001007XYZ\r\n"));
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("000001007"));
+    EXPECT_TRUE(d.SpeedButton2->isEnabled());
+    EXPECT_EQ(d.detalhe().idLoteEntrada.toLongLong(), id);
+    EXPECT_EQ(d.Label4->text(), QStringLiteral("00001001 - PICANHA"));
+    EXPECT_EQ(d.lblPesoLiquido->text(), QStringLiteral("20.500"));
+    // Another length: ignored (nothing shown, nothing cleared beyond the fields).
+    d.processaLeitura(QStringLiteral("12345"));
+    EXPECT_TRUE(d.Edit1->text().isEmpty());
+
+    QString texto;
+    {
+        ModalScript script;
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), mensagem(&texto));
+        d.processaLeitura(QStringLiteral("000009007XYZ"));
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+        EXPECT_EQ(texto, QStringLiteral("Número de Etiqueta inexistente !"));
+        EXPECT_FALSE(d.SpeedButton2->isEnabled());
+    }
+
+    // Pre-labels: one with its box, one whose automatic production failed.
+    d.rbManual->setChecked(true);
+    d.CheckBox3->setChecked(true);
+    d.CheckBox1->setChecked(false);
+    d.Edit4->setText(QStringLiteral("555"));
+    EXPECT_TRUE(d.pesquisaManual());
+    EXPECT_EQ(d.lblIdPreEtiqueta->text(), QStringLiteral("555"));
+    d.Edit4->setText(QStringLiteral("556"));
+    ModalScript script;
+    script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), mensagem(&texto));
+    EXPECT_FALSE(d.pesquisaManual());
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_EQ(texto, QStringLiteral("Pré-etiqueta não possui produção relacionada!\nÚltima ocorrência: BALANCA SEM PESO"));
 }
