@@ -98,6 +98,12 @@ void TF_ImpressaoEtiquetas::FormCreate()
 
 void TF_ImpressaoEtiquetas::FormDestroy()
 {
+    // Closing the scale's ports below must not look like a scale that went away.
+    ssClientBalanca->blockSignals(true);
+    for (QObject *porta : std::as_const(FListaDeBalanca))
+        porta->blockSignals(true);
+    TimerReconexaoBalanca->stop();
+    TimerEsperaBalanca->stop();
     Timer1->stop();
     Timer2->stop();
     TimerEtiquetaLida->stop();
@@ -119,11 +125,18 @@ void TF_ImpressaoEtiquetas::ligaEventos()
     connect(Timer2, &QTimer::timeout, this, guarded(this, [this] { Timer2Timer(); }));
     connect(TimerEtiquetaLida, &QTimer::timeout, this, guarded(this, [this] { TimerEtiquetaLidaTimer(); }));
     connect(TimerLeitorUSB, &QTimer::timeout, this, guarded(this, [this] { TimerLeitorUSBTimer(); }));
+    connect(TimerReconexaoBalanca, &QTimer::timeout, this, guarded(this, [this] { tentaReconectarBalanca(); }));
 
     connect(ComDataPacketBalanca, &fl::devices::PacketSplitter::packet, this,
             guarded(this, [this](const QString &s) { ComDataPacketBalancaPacket(s); }));
     connect(DataPacketLeitor, &fl::devices::PacketSplitter::packet, this,
             guarded(this, [this](const QString &s) { DataPacketLeitorPacket(s); }));
+    connect(SocketDataPacketBalanca, &fl::devices::PacketSplitter::packet, this,
+            guarded(this, [this](const QString &s) { despachaLeitura(s); }));
+    connect(ssClientBalanca, &fl::devices::ClientSocket::disconnected, this, guarded(this, [this] {
+                if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+                    balancaPerdida(QStringLiteral("desconectada"));
+            }));
     connect(ssClientBalanca, &fl::devices::ClientSocket::readyRead, this, guarded(this, [this] { ssClientBalancaRead(); }));
     connect(ssClientBalanca, &fl::devices::ClientSocket::errorOccurred, this, guarded(this, [this] {
                 int codigo = 1;

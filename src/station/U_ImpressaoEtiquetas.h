@@ -199,6 +199,8 @@ public:
     fl::devices::SerialPort *ComPortLeitor;
     fl::devices::PacketSplitter *DataPacketLeitor;
     fl::devices::ClientSocket *ssClientBalanca;
+    // Cuts a brand scale's socket stream into whole frames, as the serial splitter does.
+    fl::devices::PacketSplitter *SocketDataPacketBalanca;
     QTimer *Timer1;
     QTimer *Timer2;
     QTimer *TimerEtiquetaLida;

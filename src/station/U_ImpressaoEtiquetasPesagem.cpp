@@ -109,6 +109,9 @@ void TF_ImpressaoEtiquetas::AbrePortaBalanca(const TParametrizacaoPeriferico &pa
         if (ssClientBalanca->isActive())
             return;
         FechaPortaComunicacao(ComPortBalanca);
+        SocketDataPacketBalanca->setStartString(caractere(parametro.CaracterInicio));
+        SocketDataPacketBalanca->setStopString(caractere(parametro.CaracterFim));
+        SocketDataPacketBalanca->reset();
         AbrePortaComunicacao(ssClientBalanca, parametro);
         VerificaConexaoSocket(ssClientBalanca);
         return;
@@ -206,6 +209,7 @@ void TF_ImpressaoEtiquetas::limpaBufferBalanca()
     if (ssClientBalanca->isActive())
         ssClientBalanca->receiveText();
     objBalanca->FStringSerial.clear();
+    SocketDataPacketBalanca->reset();
     m_pacotesEspera.clear();
 }
 
@@ -272,8 +276,10 @@ bool TF_ImpressaoEtiquetas::tentaReconectarBalanca()
 
 void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(const QString &Str)
 {
-    if (pesoPadraoMarcado() || (m_login && !m_login->arquivo_balanca.isEmpty()))
+    if (pesoPadraoMarcado() || (m_login && !m_login->arquivo_balanca.isEmpty())) {
+        Q_EMIT leituraTratada(); // the scale is not read in standard-weight or weight-file mode
         return;
+    }
     despachaLeitura(Str);
     if (parametroPeriferico.protocoloBalancaPrix == 1)
         QTimer::singleShot(0, this, fl::ui::guarded(this, [this] { BitBtn31Click(); }));
@@ -283,19 +289,22 @@ void TF_ImpressaoEtiquetas::ssClientBalancaRead()
 {
     if (pesoPadraoMarcado() || (m_login && !m_login->arquivo_balanca.isEmpty())) {
         ssClientBalanca->receiveText();
+        Q_EMIT leituraTratada();
         return;
     }
     objBalanca->FUltimaLeituraBalanca = QDateTime::currentDateTime();
     const QString texto = ssClientBalanca->receiveText();
     if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
         // Every complete packet of the read, none left waiting in the stream.
-        for (const QString &pacote : fl::station::pacotesDoSocket(*objBalanca, texto))
+        const QStringList pacotes = fl::station::pacotesDoSocket(*objBalanca, texto);
+        for (const QString &pacote : pacotes)
             despachaLeitura(pacote);
+        if (pacotes.isEmpty())
+            Q_EMIT leituraTratada(); // nothing complete yet
         return;
     }
-    const QString pacote = objBalanca->geraStringLeitura(texto);
-    if (!pacote.trimmed().isEmpty())
-        despachaLeitura(pacote);
+    // A brand scale's frames are cut whole, as on a serial port.
+    SocketDataPacketBalanca->feed(texto.toLatin1());
 }
 
 void TF_ImpressaoEtiquetas::ssClientBalancaError(int &codigoErro)
@@ -321,12 +330,14 @@ void TF_ImpressaoEtiquetas::despachaLeitura(const QString &pacote)
                             const QStringList pacotes = std::exchange(m_pacotesEspera, {});
                             for (const QString &p : pacotes)
                                 LeituraGenerica(p);
+                            Q_EMIT leituraTratada();
                         }));
                 TimerEsperaBalanca->start();
             }
             return;
         }
         LeituraGenerica(pacote);
+        Q_EMIT leituraTratada();
         return;
     }
     const QString modelo = modeloBalanca();
@@ -338,6 +349,7 @@ void TF_ImpressaoEtiquetas::despachaLeitura(const QString &pacote)
         LeituraLibraTek(pacote);
     else if (modelo == QLatin1String("DIGITRON"))
         LeituraDigitron(pacote);
+    Q_EMIT leituraTratada(); // any other model's packets are ignored
 }
 
 void TF_ImpressaoEtiquetas::LeituraGenerica(const QString &vString)
@@ -374,7 +386,6 @@ void TF_ImpressaoEtiquetas::LeituraGenerica(const QString &vString)
     }
     LedConfirma->setLigado(r.ledConfirma);
     BitBtn3->setEnabled(r.habilitaConfirma);
-    Q_EMIT leituraTratada();
     if (r.confirmar)
         QTimer::singleShot(0, this, fl::ui::guarded(this, [this] { ConfirmaPesagem(); }));
 }
@@ -394,7 +405,6 @@ void TF_ImpressaoEtiquetas::aplicaResultadoMarca(const fl::station::ResultadoMar
         LedConfirma->setLigado(r.pronto);
         BitBtn3->setEnabled(r.pronto);
     }
-    Q_EMIT leituraTratada();
     if (r.confirmar)
         QTimer::singleShot(0, this, fl::ui::guarded(this, [this] { ConfirmaPesagem(); }));
 }

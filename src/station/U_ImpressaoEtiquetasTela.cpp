@@ -487,6 +487,8 @@ void TF_ImpressaoEtiquetas::criaDispositivos()
     DataPacketLeitor = nomeia(new fl::devices::PacketSplitter(this), "DataPacketLeitor");
     DataPacketLeitor->setPort(ComPortLeitor);
     ssClientBalanca = nomeia(new fl::devices::ClientSocket(this), "ssClientBalanca");
+    SocketDataPacketBalanca = nomeia(new fl::devices::PacketSplitter(this), "SocketDataPacketBalanca");
+    SocketDataPacketBalanca->setIncludeStrings(true);
 
     auto timer = [this](const char *nome, int ms, bool ativo, bool unico) {
         auto *t = nomeia(new QTimer(this), nome);

@@ -16,7 +16,7 @@ using DbSyncFn = void (*)(void *, void *, void *);
 using ExFPalletFn = void (*)(void *, bool);
 using LibExitFn = void (*)();
 
-TEST(SharedLibrary, ExportsExactlyTheThreeEntryPoints)
+TEST(SharedLibrary, ExportsExactlyTheFourEntryPoints)
 {
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(FLOORLINE_SO)});
@@ -31,7 +31,8 @@ TEST(SharedLibrary, ExportsExactlyTheThreeEntryPoints)
     exported.removeAll(QStringLiteral("__bss_start"));
     exported.removeAll(QStringLiteral("_edata"));
     exported.removeAll(QStringLiteral("_end"));
-    EXPECT_EQ(exported, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_Pallet"), QStringLiteral("LibExit")}));
+    EXPECT_EQ(exported, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_ImpressaoEtiquetas"), QStringLiteral("Ex_F_Pallet"),
+                         QStringLiteral("LibExit")}));
 }
 
 TEST(SharedLibrary, HostLoadsBindsAndUnloads)

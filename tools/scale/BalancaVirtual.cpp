@@ -26,7 +26,8 @@ struct NomeModo {
 constexpr NomeModo kNomes[] = {
     {Modo::Continuo, "continuo"}, {Modo::EstavelDinamico, "sd"},   {Modo::Status, "status"},
     {Modo::Repeticao, "repeticao"}, {Modo::Prt1, "prt1"},          {Modo::Sequencia, "sequencia"},
-    {Modo::Colchetes, "colchetes"},
+    {Modo::Colchetes, "colchetes"}, {Modo::Toledo, "toledo"},        {Modo::Digitron, "digitron"},
+    {Modo::LibraTek, "libratek"},   {Modo::Lider, "lider"},
 };
 
 // The weight field: `largura` characters, `decimais` implied (sem ponto) or written with a dot
@@ -69,12 +70,23 @@ Leitura oscila(Leitura l, int decimais)
 
 } // namespace
 
+bool modoMarca(Modo m)
+{
+    return m == Modo::Toledo || m == Modo::Digitron || m == Modo::LibraTek || m == Modo::Lider;
+}
+
 QList<Modo> modos()
 {
     QList<Modo> lista;
     for (const NomeModo &n : kNomes)
-        lista << n.modo;
+        if (!modoMarca(n.modo))
+            lista << n.modo;
     return lista;
+}
+
+QList<Modo> modosMarca()
+{
+    return {Modo::Toledo, Modo::Digitron, Modo::LibraTek, Modo::Lider};
 }
 
 QString nomeModo(Modo m)
@@ -116,6 +128,14 @@ QByteArray quadro(Modo modo, const Leitura &l)
         if (l.movimento && l.estado == Estado::Normal)
             return "[U" + campo(l, 7, 2, true, '0') + "]\r\n";
         return '[' + campo(l, 8, 2, true, '0') + "]\r\n";
+    case Modo::Toledo:
+        return "\x02P" + QByteArray(1, l.movimento ? 'M' : 'E') + ' ' + campo(l, 6, 2, false, '0') + "000000\r";
+    case Modo::Digitron:
+        return "\x02" + QByteArray(1, l.movimento ? 'I' : 'E') + ' ' + campo(l, 6, 3, false, '0') + "\x03";
+    case Modo::LibraTek:
+        return "\x02" "BAL01 " + QByteArray(l.movimento ? "MV" : "ES") + " LIQUIDO: " + campo(l, 7, 3, true, '0') + "\r";
+    case Modo::Lider:
+        return "\x02" + campo(l, 7, 3, true, '0') + (l.movimento ? 'I' : 'E') + "\x03";
     }
     return {};
 }
@@ -151,6 +171,14 @@ Configuracao configuracao(Modo m, Transporte t)
     case Modo::Colchetes:
         c.protocolo = 2, c.utilizaEstabilizacao = 1, c.verificacoes = 1;
         break;
+    case Modo::Toledo:
+    case Modo::Digitron:
+    case Modo::LibraTek:
+    case Modo::Lider:
+        // Brand frames are cut whole at their start and end on both transports.
+        c.inicioSerial = QStringLiteral("\x02");
+        c.fimSerial = QString(QLatin1Char(exemplo.back()));
+        return c;
     }
     const char fim = exemplo.isEmpty() ? '\n' : exemplo.back();
     if (t == Transporte::Serial) {
@@ -161,6 +189,46 @@ Configuracao configuracao(Modo m, Transporte t)
         c.tamanhoBuffer = static_cast<qint16>(exemplo.size() - 1);
     }
     return c;
+}
+
+ItemBalanca itemBalanca(Modo m, Transporte t)
+{
+    ItemBalanca item;
+    auto col = [&item](const char *nome, const QVariant &v) { item.colunas.append({QString::fromLatin1(nome), v}); };
+    switch (m) {
+    case Modo::Toledo:
+        item.modelo = QStringLiteral("TOLEDO");
+        col("INICIO_STRING", 2), col("FIM_STRING", 13), col("CARACTER_ESTAB", QStringLiteral("E"));
+        col("CARACTER_ZERADA", QStringLiteral("M")), col("NUMERO_DECIMAIS", 2);
+        break;
+    case Modo::Digitron:
+        item.modelo = QStringLiteral("DIGITRON");
+        col("INICIO_STRING", 2), col("FIM_STRING", 3), col("CARACTER_ESTAB", QStringLiteral("E"));
+        col("POSICOES_ESTAB", 2), col("POSICOES_PESO", 4), col("TAMANHO_STRING", 6), col("NUMERO_DECIMAIS", 3);
+        break;
+    case Modo::LibraTek:
+        item.modelo = QStringLiteral("LIBRATEK");
+        col("INICIO_STRING", 2), col("FIM_STRING", 13), col("CARACTER_ESTAB", QStringLiteral("E"));
+        break;
+    case Modo::Lider:
+        item.modelo = QStringLiteral("LIDER");
+        col("INICIO_STRING", 2), col("FIM_STRING", 3), col("CARACTER_ZERADA", QStringLiteral("I"));
+        break;
+    default: {
+        item.modelo = QStringLiteral("GENERICA");
+        item.rotina = QStringLiteral("G");
+        const Configuracao c = configuracao(m, t);
+        const int inicio = t == Transporte::Serial ? (c.inicioSerial.isEmpty() ? 0 : c.inicioSerial.at(0).unicode()) : c.caracterInicio;
+        const int fim = t == Transporte::Serial ? (c.fimSerial.isEmpty() ? 0 : c.fimSerial.at(0).unicode()) : 0;
+        col("INICIO_STRING", inicio), col("FIM_STRING", fim), col("TAMANHO_BUFFER", c.tamanhoBuffer);
+        col("POSICOES_PESO", c.posicaoInicioPeso), col("TAMANHO_STRING", c.tamanhoPeso), col("NUMERO_DECIMAIS", c.casasDecimais);
+        col("POSICOES_ESTAB", c.posicaoEstabilizacao), col("CARACTER_ESTAB", c.caracterEstavel);
+        col("UTILIZA_ESTABILIZACAO_BALANCA", c.utilizaEstabilizacao), col("QUANTIDADE_VERIFICACAO_PESO", c.verificacoes);
+        return item;
+    }
+    }
+    item.rotina = QStringLiteral("T");
+    return item;
 }
 
 void configura(TBalanca &b, Modo m, Transporte t)

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -29,14 +31,22 @@ enum class Modo {
     Prt1,            // as Repeticao; every accepted reading counts as stable
     Sequencia,       // "0017 012500" CR LF: weighing sequence number, then the weight
     Colchetes,       // "[00012.34]" stable, "[U0012.34]" moving, CR LF; confirmation by repetition
+    // Frames of the named brands, read by the station's brand routines (not the generic parser):
+    Toledo,          // STX 'P', 'E' stable / 'M' moving, blank, weight 6 (2 decimals), tare 6, CR
+    Digitron,        // STX, 'E' stable / 'I' moving, blank, weight 6 digits (3 decimals), ETX
+    LibraTek,        // STX, 25 characters ("BAL01 ES LIQUIDO: 012.345", status "ES"/"MV"), CR
+    Lider,           // STX, weight "012.345", status 'E' stable / 'I' moving, ETX
 };
 
 enum class Estado { Normal, Sobrecarga, SemLeitura };
 enum class Transporte { Serial, Socket };
 
-// Every mode, and its command-line name ("continuo", "sd", "status", "repeticao", "prt1",
-// "sequencia", "colchetes").
+// Every mode the generic parser reads, and its command-line name ("continuo", "sd", "status",
+// "repeticao", "prt1", "sequencia", "colchetes"); the brand modes ("toledo", "digitron",
+// "libratek", "lider").
 QList<Modo> modos();
+QList<Modo> modosMarca();
+bool modoMarca(Modo m);
 QString nomeModo(Modo m);
 std::optional<Modo> modoPorNome(const QString &nome);
 
@@ -62,6 +72,17 @@ struct Configuracao {
     QString fimSerial;           // serial: splitter stop text
 };
 Configuracao configuracao(Modo m, Transporte t);
+
+// What a workstation's scale item holds to read a mode: the scale model (TARVO_PCP.BALANCA: its
+// name and routine, 'G' for the generic parser) and the item's columns
+// (TARVO_PCP.PARAMETRO_BALANCA_ITEM) in the order given. The brand routines see whole frames on
+// both transports; the generic parser assembles socket packets itself (see above).
+struct ItemBalanca {
+    QString modelo;
+    QString rotina;
+    QList<QPair<QString, QVariant>> colunas;
+};
+ItemBalanca itemBalanca(Modo m, Transporte t);
 void configura(TBalanca &balanca, Modo m, Transporte t);
 
 // One frame of `modo` for the given state.

@@ -36,21 +36,29 @@ const char *kAjuda = "commands:\n"
 
 void mostraConfiguracao(Modo m, Transporte t)
 {
-    const Configuracao c = configuracao(m, t);
-    out() << "configuration (generic routine 'G'):\n"
-          << "  PosicoesInicioPeso=" << c.posicaoInicioPeso << " TamanhoString=" << c.tamanhoPeso
-          << " NumeroDecimais=" << c.casasDecimais << "\n"
-          << "  PosicoesInicioEstab=" << c.posicaoEstabilizacao << " CaracterEstab='" << c.caracterEstavel
-          << "' UtilizaEstabilizacaoBalanca=" << c.utilizaEstabilizacao
-          << " QuantidadeVerificacaoPeso=" << c.verificacoes << " protocoloBalancaPrix=" << (c.prt1 ? 1 : 0) << "\n";
-    if (t == Transporte::Socket)
-        out() << "  CaracterInicio=" << c.caracterInicio << " TamanhoBuffer=" << c.tamanhoBuffer << "\n";
-    else
-        out() << "  packet start code=" << (c.inicioSerial.isEmpty() ? 0 : c.inicioSerial.at(0).unicode())
-              << " stop code=" << (c.fimSerial.isEmpty() ? 0 : c.fimSerial.at(0).unicode()) << "\n";
-    if (c.formaEnvioPeso || c.protocolo)
-        out() << "  parser only: FormaEnvioPeso=" << c.formaEnvioPeso << " ProtocoloCapturaPeso=" << c.protocolo
-              << "\n";
+    if (!modoMarca(m)) {
+        const Configuracao c = configuracao(m, t);
+        out() << "configuration (generic routine 'G'):\n"
+              << "  PosicoesInicioPeso=" << c.posicaoInicioPeso << " TamanhoString=" << c.tamanhoPeso
+              << " NumeroDecimais=" << c.casasDecimais << "\n"
+              << "  PosicoesInicioEstab=" << c.posicaoEstabilizacao << " CaracterEstab='" << c.caracterEstavel
+              << "' UtilizaEstabilizacaoBalanca=" << c.utilizaEstabilizacao
+              << " QuantidadeVerificacaoPeso=" << c.verificacoes << " protocoloBalancaPrix=" << (c.prt1 ? 1 : 0) << "\n";
+        if (t == Transporte::Socket)
+            out() << "  CaracterInicio=" << c.caracterInicio << " TamanhoBuffer=" << c.tamanhoBuffer << "\n";
+        else
+            out() << "  packet start code=" << (c.inicioSerial.isEmpty() ? 0 : c.inicioSerial.at(0).unicode())
+                  << " stop code=" << (c.fimSerial.isEmpty() ? 0 : c.fimSerial.at(0).unicode()) << "\n";
+        if (c.formaEnvioPeso || c.protocolo)
+            out() << "  parser only: FormaEnvioPeso=" << c.formaEnvioPeso << " ProtocoloCapturaPeso=" << c.protocolo
+                  << "\n";
+    }
+    // The scale item of the workstation's parameters that reads this mode.
+    const ItemBalanca item = itemBalanca(m, t);
+    out() << "scale item: model " << item.modelo << ", routine '" << item.rotina << "'\n ";
+    for (const auto &[coluna, valor] : item.colunas)
+        out() << ' ' << coluna << '=' << valor.toString();
+    out() << "\n";
 }
 
 // One command line; false to stop.
@@ -105,7 +113,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("floorline-scale"));
     QCommandLineParser cli;
     QStringList nomes;
-    for (Modo m : modos())
+    for (Modo m : modos() + modosMarca())
         nomes << nomeModo(m);
     cli.setApplicationDescription(QStringLiteral("A virtual scale: sends weight frames on a pty or a TCP port of "
                                                  "127.0.0.1. Modes: ")
