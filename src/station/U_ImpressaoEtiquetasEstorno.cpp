@@ -50,6 +50,19 @@ public:
     }
     ~ModoAcao()
     {
+        // A destructor must not throw: a failure while putting the screen back is logged.
+        try {
+            restaura();
+        } catch (const std::exception &e) {
+            qWarning("station: the screen could not be put back after the action: %s", e.what());
+        } catch (...) {
+            qWarning("station: the screen could not be put back after the action");
+        }
+    }
+
+private:
+    void restaura()
+    {
         m_t.Estorno = false;
         m_t.segunda_via = false;
         m_t.ultima_etiqueta = false;
@@ -57,7 +70,7 @@ public:
         m_t.Edit2->setEnabled(false);
         m_t.SpeedButton1->setEnabled(false);
         m_t.AdrockSpinEdit1->setEnabled(false);
-        if (m_t.replicar == 0 && m_t.Origem != QLatin1String("D") && m_t.Origem != QLatin1String("E")) {
+        if (m_t.replicar == 0 && m_t.Origem != QLatin1String("P") && m_t.Origem != QLatin1String("E")) {
             m_t.BitBtn3->setEnabled(false);
             m_t.LedConfirma->setLigado(false);
         }
@@ -70,7 +83,6 @@ public:
         m_t.producao = true;
     }
 
-private:
     TF_ImpressaoEtiquetas &m_t;
     Tipo m_tipo;
 };
