@@ -19,4 +19,8 @@ export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
   --gtest_filter='DetalheTest.F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection:DetalheTest.TheProductAndMixedReportsPrintWhatTheyMust:DetalheTest.TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet'
 "$build/tests/warehouse/test_warehouse" \
   --gtest_filter='TelasTest.AddressingWithAKeyboardReader:TelasTest.TransferringAChambersBoxesToAnAddress:TelasTest.LookingUpLiveReversedAndUnknownLabels'
+# The station's reversal dialog and its stop screen.
+cmake --build "$build" --target test_station_reversal -j"$(nproc)"
+"$build/tests/station/test_station_reversal" \
+  --gtest_filter='Acoes.AChosenLabelIsReversedOnlyWithTheReversalRight:Paradas.AnIdleStopOfFiveMinutesStartsWhenTheIdlePeriodBegan'
 echo "screenshots written to $out"

@@ -6,6 +6,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ModalRunner.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,7 +51,10 @@ TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_ControleParadaProducao"));
     setWindowTitle(QStringLiteral("Controle Parada Produção"));
-    B_Sair->hide();
+    // The stop is left through "&Voltar" only (Esc runs the same check).
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == B_Sair)
+            a->setVisible(false);
     B_Logoff = addToolButton(QStringLiteral("B_Logoff"), QStringLiteral("&Logoff"), QStringLiteral("Logoff na aplicação"));
     B_Voltar = addToolButton(QStringLiteral("B_Voltar"), QStringLiteral("&Voltar"));
     ToolBar1->setOrientation(Qt::Vertical);

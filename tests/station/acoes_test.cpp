@@ -6,6 +6,7 @@
 
 #include "hostdb/Users.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Screenshot.h"
 #include "platform/ui/testing/ModalScript.h"
 #include "station/AcoesEtiqueta.h"
 #include "station/U_ImpressaoEtiquetasDetalhe.h"
@@ -47,13 +48,16 @@ protected:
         };
     }
     // Types the label number, looks it up (F9), gives the reason and confirms.
-    static ModalScript::Action etiqueta(const QString &numero, const QString &campoMotivo, const QString &motivo)
+    static ModalScript::Action etiqueta(const QString &numero, const QString &campoMotivo, const QString &motivo,
+                                        const QString &foto = QString())
     {
         return [=](QWidget *w) {
             child<QRadioButton>(w, QStringLiteral("rbManual"))->setChecked(true);
             setText(w, QStringLiteral("Edit1"), numero);
             key(w, QStringLiteral("Edit1"), Qt::Key_F9);
             setText(w, campoMotivo, motivo);
+            if (const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR"); !pasta.isEmpty() && !foto.isEmpty())
+                EXPECT_TRUE(fl::ui::saveScreenshot(w, QString::fromLocal8Bit(pasta) + QLatin1Char('/') + foto));
             click(w, QStringLiteral("SpeedButton2"));
         };
     }
@@ -94,7 +98,8 @@ TEST_F(Acoes, AChosenLabelIsReversedOnlyWithTheReversalRight)
     m_ctx.atualizaTela = [&] { ++atualizacoes; };
     QString final;
     ModalScript script;
-    script.expect(QStringLiteral("F_ImpressaoEtiquetasDetalhe"), etiqueta(QStringLiteral("000001007"), QStringLiteral("edtMotivoEstorno"), QStringLiteral("2")))
+    script.expect(QStringLiteral("F_ImpressaoEtiquetasDetalhe"), etiqueta(QStringLiteral("000001007"), QStringLiteral("edtMotivoEstorno"),
+                                                                        QStringLiteral("2"), QStringLiteral("station-reversal.png")))
         .expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), mensagem(&final));
     estornaEtiquetaEscolhida(m_ctx);
     EXPECT_TRUE(script.finished()) << script.report().toStdString();

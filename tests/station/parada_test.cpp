@@ -5,6 +5,7 @@
 
 #include "platform/db/OracleDate.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Screenshot.h"
 #include "platform/ui/testing/ModalScript.h"
 #include "station/U_ControleParadaProducao.h"
 
@@ -98,6 +99,8 @@ TEST_F(Paradas, AnIdleStopOfFiveMinutesStartsWhenTheIdlePeriodBegan)
         relogio = child<QLabel>(w, QStringLiteral("lblCronometro"))->text();
         EXPECT_EQ(child<QLabel>(w, QStringLiteral("lblEstacaoTrabalho"))->text(), QStringLiteral("BALANCA 01"));
         EXPECT_EQ(child<QLabel>(w, QStringLiteral("lblLinhaProducao"))->text(), QStringLiteral("LINHA 1"));
+        if (const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR"); !pasta.isEmpty())
+            EXPECT_TRUE(fl::ui::saveScreenshot(w, QString::fromLocal8Bit(pasta) + QStringLiteral("/station-stop.png")));
         escolhe(QStringLiteral("MANUTENCAO"), QStringLiteral("LUBRIFICACAO"))(w);
     });
     tela.detectorOcioso()->expira();
