@@ -1,13 +1,16 @@
 // floorline-host: loads libfloorline.so like the plant's business application does, hands it
-// the open plant database and opens the pallet screen.
+// the open plant database and opens the pallet screen (or, with --station, the production
+// output station).
 //
-//   floorline-host [--db FILE] [--language 1|2|3] [--company N] [--modeless]
+//   floorline-host [--db FILE] [--language 1|2|3] [--company N] [--modeless] [--station]
 //                  [--printer [--printer-listen ADDRESS:PORT]] [--printer-port PORT]
+//                  [--scale-address ADDRESS:PORT [--scale-mode MODE]]
 //   floorline-host --new-demo FILE [--boxes N]
 //   floorline-host [--db FILE] --sample-labels
 
 #include "DemoHost.h"
 #include "DemoPrinter.h"
+#include "DemoScale.h"
 
 #include "hostdb/DemoPlant.h"
 #include "hostdb/HostDb.h"
@@ -82,7 +85,16 @@ int main(int argc, char **argv)
                                            QStringLiteral("address:port"), QStringLiteral("127.0.0.1:9100"));
     const QCommandLineOption printerPort(QStringLiteral("printer-port"),
                                          QStringLiteral("Set the demo workstation's printer port (e.g. 127.0.0.1:9100, LPT1)."), QStringLiteral("port"));
-    parser.addOptions({dbOption, newDemo, boxes, samples, language, company, modeless, printer, printerListen, printerPort});
+    const QCommandLineOption station(QStringLiteral("station"),
+                                     QStringLiteral("Open the production output station (its login) instead of the pallet screen."));
+    const QCommandLineOption scaleAddress(QStringLiteral("scale-address"),
+                                          QStringLiteral("Point the demo workstation's scale at a virtual scale on ADDRESS:PORT (floorline-scale MODE --tcp PORT)."),
+                                          QStringLiteral("address:port"));
+    const QCommandLineOption scaleMode(QStringLiteral("scale-mode"),
+                                       QStringLiteral("The virtual scale's frame format (default continuo; toledo, digitron, libratek, lider, ...)."),
+                                       QStringLiteral("mode"), QStringLiteral("continuo"));
+    parser.addOptions({dbOption, newDemo, boxes, samples, language, company, modeless, printer, printerListen, printerPort,
+                       station, scaleAddress, scaleMode});
     parser.process(app);
 
     try {
@@ -133,6 +145,9 @@ int main(int argc, char **argv)
             demo::setWorkstationPrinterPort(db, hostdb::defaultTerminalName(),
                                             parser.isSet(printerPort) ? parser.value(printerPort) : parser.value(printerListen));
 
+        if (parser.isSet(scaleAddress))
+            demo::setWorkstationScale(db, hostdb::defaultTerminalName(), parser.value(scaleAddress), parser.value(scaleMode));
+
         void *lib = nullptr;
         QStringList tried;
         for (const QString &candidate : demo::libraryCandidates(QCoreApplication::applicationDirPath(), QStringLiteral(FLOORLINE_SO_NAME))) {
@@ -147,10 +162,11 @@ int main(int argc, char **argv)
             return 2;
         }
         auto dbSync = reinterpret_cast<DbSyncFn>(dlsym(lib, "DBSync"));
-        auto exFPallet = reinterpret_cast<ExFPalletFn>(dlsym(lib, "Ex_F_Pallet"));
+        const char *screenEntry = parser.isSet(station) ? "Ex_F_ImpressaoEtiquetas" : "Ex_F_Pallet";
+        auto exFPallet = reinterpret_cast<ExFPalletFn>(dlsym(lib, screenEntry));
         auto libExit = reinterpret_cast<LibExitFn>(dlsym(lib, "LibExit"));
         if (!dbSync || !exFPallet || !libExit) {
-            err() << "floorline-host: the library does not export DBSync, Ex_F_Pallet and LibExit" << Qt::endl;
+            err() << "floorline-host: the library does not export DBSync, " << screenEntry << " and LibExit" << Qt::endl;
             dlclose(lib);
             sqlite3_close(db);
             return 2;

@@ -1,5 +1,6 @@
 #include "hostdb/DemoPlant.h"
 
+#include "hostdb/DemoEstacao.h"
 #include "hostdb/DemoInternal.h"
 #include "hostdb/Users.h"
 
@@ -57,6 +58,7 @@ DemoResult buildDemoPlant(const QString &path, const DemoOptions &options)
                   options.seed};
         execScript(db, "BEGIN");
         insertReference(c);
+        insertStation(c);
         insertLayouts(c);
         const BoxCounts counts = insertBoxes(c, options.boxes);
         insertHistory(c);
@@ -193,6 +195,7 @@ QList<SampleLabel> sampleLabels(sqlite3 *db)
                     JOIN "TARVO_PEC.PESAGEM_DESOSSA" PD ON PD.ID_LOTE_ENTRADA = L.ID_LOTE_ENTRADA LIMIT 1)"));
         add(QStringLiteral("received box (label lookup)"),
             one(R"(SELECT NUMERO_CAIXA FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_ITEM_RECEPCAO_PRODUTO IS NOT NULL LIMIT 1)"));
+        appendStationSamples(db, out);
     } catch (const SqlError &e) {
         throw Error(e.message().toStdString());
     }

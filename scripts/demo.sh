@@ -4,6 +4,11 @@
 # Extra arguments go to floorline-host (--help lists them; --sample-labels prints barcodes to try).
 # The virtual label printer (floorline-printer, 127.0.0.1:9100) runs beside the host with its
 # preview window, and the demo workstation prints to it; FLOORLINE_DEMO_PRINTER=0 leaves it out.
+# --station opens the production output station instead: the virtual scale (floorline-scale,
+# mode $FLOORLINE_DEMO_SCALE_MODE or continuo, on 127.0.0.1:$FLOORLINE_DEMO_SCALE_PORT or 4001)
+# runs in this terminal, where its commands set the weight ("w 12.5", "motion", "stable",
+# "help"), and the demo workstation's scale points at it; log in with the password of TARVO
+# printed when the demo plant was built. Quitting the scale ("quit") leaves the station open.
 # Without a desktop (no DISPLAY / WAYLAND_DISPLAY) the screens run on a virtual display served
 # over VNC on 127.0.0.1:5900 only: connect a VNC viewer there (through an SSH tunnel from
 # another machine).
@@ -13,6 +18,23 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 printer_pid=""
 printer_listen="${FLOORLINE_DEMO_PRINTER_LISTEN:-127.0.0.1:9100}"
+scale_mode="${FLOORLINE_DEMO_SCALE_MODE:-continuo}"
+scale_port="${FLOORLINE_DEMO_SCALE_PORT:-4001}"
+with_station=0
+for arg in "$@"; do
+  [ "$arg" = "--station" ] && with_station=1
+done
+run_host() {
+  if [ "$with_station" = "1" ]; then
+    # The host in the background, the scale in the foreground for its commands.
+    build/demo/floorline-host --scale-address "127.0.0.1:$scale_port" --scale-mode "$scale_mode" "$@" &
+    local host_pid=$!
+    build/tools/scale/floorline-scale "$scale_mode" --tcp "$scale_port" --rate 10 || true
+    wait "$host_pid"
+  else
+    build/demo/floorline-host "$@"
+  fi
+}
 run_demo() {
   local with_printer="${FLOORLINE_DEMO_PRINTER:-1}"
   for arg in "$@"; do
@@ -21,9 +43,9 @@ run_demo() {
   if [ "$with_printer" != "0" ]; then
     build/tools/printer/floorline-printer --listen "$printer_listen" &
     printer_pid=$!
-    build/demo/floorline-host --printer-port "$printer_listen" "$@"
+    run_host --printer-port "$printer_listen" "$@"
   else
-    build/demo/floorline-host "$@"
+    run_host "$@"
   fi
 }
 stop_printer() {

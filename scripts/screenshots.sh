@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target test_pallet test_pallet_telas test_zpl test_vprinter test_warehouse -j"$(nproc)"
+cmake --build "$build" --target test_pallet test_pallet_telas test_zpl test_vprinter test_warehouse test_labels_grf test_station_tela -j"$(nproc)"
 out="$PWD/docs/screenshots"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
@@ -19,6 +19,10 @@ export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
   --gtest_filter='DetalheTest.F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection:DetalheTest.TheProductAndMixedReportsPrintWhatTheyMust:DetalheTest.TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet'
 "$build/tests/warehouse/test_warehouse" \
   --gtest_filter='TelasTest.AddressingWithAKeyboardReader:TelasTest.TransferringAChambersBoxesToAnAddress:TelasTest.LookingUpLiveReversedAndUnknownLabels'
+# The graphics upload's file screen after a run with one failed file.
+"$build/tests/labels_grf/test_labels_grf" --gtest_filter='EnvioTest.TheSecondOfThreeFailingLeavesTheOthersSentAndRecordedAndOnlyItChecked'
+# The production output station weighing a box on the virtual scale.
+"$build/tests/station/test_station_tela" --gtest_filter='PesagemTest.StationWeighingABox'
 # The station's reversal dialog and its stop screen.
 cmake --build "$build" --target test_station_reversal -j"$(nproc)"
 "$build/tests/station/test_station_reversal" \

@@ -168,10 +168,18 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField_, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString &OrderField)
 {
+    return Open(SQL, QVariantMap(), ResultField_, DefaultField, DefaultOperator, Style, OrderField);
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString &SQL, const QVariantMap &Parametros, int ResultField_,
+                                  int DefaultField, int DefaultOperator, pgStyle Style, const QString &OrderField)
+{
     m_resultado = ResultField_;
     Query->close();
     Query->clearSql();
     Query->setSqlLines(pesquisa::montaComando(SQL, OrderField));
+    for (auto it = Parametros.cbegin(); it != Parametros.cend(); ++it)
+        Query->param(it.key()).setValue(it.value());
     modelo->clear();
     reabre();
 

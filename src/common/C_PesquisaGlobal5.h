@@ -39,6 +39,10 @@ public:
     // caller (its handler guard shows them).
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString &OrderField = QString());
+    // The same with values for the statement's own parameters (":name"), bound and kept through
+    // the searches and sorts of this lookup: callers never splice values into the text.
+    QVariant Open(const QString &SQL, const QVariantMap &Parametros, int ResultField, int DefaultField,
+                  int DefaultOperator, pgStyle Style, const QString &OrderField = QString());
 
     QToolButton *B_OK;
     QToolButton *B_Cancela;

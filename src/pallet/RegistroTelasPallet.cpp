@@ -1,5 +1,6 @@
 #include "pallet/RegistroTelasPallet.h"
 
+#include "labels/grf/U_ImpressaoEtiquetaInternaGRF.h"
 #include "pallet/ApoioTelas.h"
 #include "pallet/TelasPallet.h"
 #include "pallet/U_Pallet.h"
@@ -30,6 +31,7 @@ void registerPalletSubScreens()
     registerSubScreen(SubScreen::Alocar, [](TF_Pallet &t) { return std::make_unique<TF_PalletManual>(&t); });
     // The search is created without owner.
     registerSubScreen(SubScreen::Pesquisa, [](TF_Pallet &) { return std::make_unique<TF_PalletPesquisa>(); });
+    registerSubScreen(SubScreen::CarregarGRF, [](TF_Pallet &t) { return std::make_unique<TF_ImpressaoEtiquetaInternaGRF>(&t); });
 }
 
 } // namespace fl::pallet

@@ -177,6 +177,7 @@ void TF_Pallet::criaControles()
     connect(B_Montar, &QPushButton::clicked, this, fl::ui::guarded(this, [this] { B_MontarClick(); }));
     connect(B_Encerrar, &QPushButton::clicked, this, fl::ui::guarded(this, [this] { B_EncerrarClick(); }));
     connect(B_Etiqueta, &QPushButton::clicked, this, fl::ui::guarded(this, [this] { B_EtiquetaClick(); }));
+    connect(B_CarregarGRF, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { B_CarregarGRFClick(); }));
     connect(B_CodBarManual, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { B_CodBarManualClick(); }));
     connect(B_PesquisaPallet, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { B_PesquisaPalletClick(); }));
     connect(SpeedButton2, &QToolButton::clicked, this, fl::ui::guarded(this, [this] { SpeedButton2Click(); }));
@@ -184,8 +185,7 @@ void TF_Pallet::criaControles()
     const QList<std::pair<QAbstractButton *, SubScreen>> telas = {
         {B_Detalhes, SubScreen::Detalhes}, {B_Caixas, SubScreen::Caixas},      {B_Desmontar, SubScreen::Desmontar},
         {B_Retirar, SubScreen::Retirar},   {B_Alocar, SubScreen::Alocar},      {B_Enderecar, SubScreen::Enderecar},
-        {B_Consultar, SubScreen::Consultar}, {B_Transferir, SubScreen::Transferir}, {B_SegundaVia, SubScreen::SegundaVia},
-        {B_CarregarGRF, SubScreen::CarregarGRF}};
+        {B_Consultar, SubScreen::Consultar}, {B_Transferir, SubScreen::Transferir}, {B_SegundaVia, SubScreen::SegundaVia}};
     for (const auto &[botao, tela] : telas) {
         const SubScreen t = tela;
         connect(botao, &QAbstractButton::clicked, this, fl::ui::guarded(this, [this, t] { abreSubTela(t); }));

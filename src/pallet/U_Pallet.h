@@ -94,6 +94,8 @@ public:
     void B_MontarClick();
     void B_EncerrarClick();
     void B_EtiquetaClick();
+    // Lists the layouts this screen prints (IN-clause key 99) and opens the graphics upload.
+    void B_CarregarGRFClick();
     void B_CodBarManualClick();
     void B_PesquisaPalletClick();
     void SpeedButton2Click();

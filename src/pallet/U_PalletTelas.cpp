@@ -3,6 +3,7 @@
 
 #include "common/routines/Rotinas.h"
 #include "devices/Rotinas.h"
+#include "pallet/rules/LayoutsGrf.h"
 #include "pallet/rules/MontagemPallet.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
@@ -89,6 +90,16 @@ void TF_Pallet::abreSubTela(SubScreen tela)
         ConfiguraPortaLeitor();
     if (tela == SubScreen::Retirar || tela == SubScreen::Alocar || tela == SubScreen::Desmontar)
         AtualizaGradePallets();
+}
+
+void TF_Pallet::B_CarregarGRFClick()
+{
+    if (!fl::pallet::hasSubScreen(SubScreen::CarregarGRF))
+        return;
+    fl::pallet::listaLayoutsGrf(m_dados, static_cast<int>(EmpresaAtual().toLongLong()));
+    std::unique_ptr<QDialog> tela = fl::pallet::createSubScreen(SubScreen::CarregarGRF, *this);
+    if (tela)
+        fl::ui::runModal(tela.get());
 }
 
 void TF_Pallet::SpeedButton2Click()

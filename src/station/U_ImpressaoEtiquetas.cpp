@@ -183,6 +183,7 @@ void TF_ImpressaoEtiquetas::ligaEventos()
     lblFixar->installEventFilter(this);
     connect(grdResumo->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             guarded(this, [this] { Q_ResumoAfterScroll(); }));
+    ligaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::ligaTeclas()
@@ -223,8 +224,9 @@ void TF_ImpressaoEtiquetas::FormShow()
     utiliza_rendimento = inteiro(ValorConfiguracao(QStringLiteral("utiliza_rendimento")));
     v_permite_data_abate_impres_etq = inteiro(ValorConfiguracao(QStringLiteral("permite_data_abate_impres_etq"))) == 1;
 
-    // Line and process of the login.
+    // Line and process of the login, and the panels that follow the line.
     if (lg) {
+        lg->AjustaProcessosLinha();
         fl::station::preencheCombo(DBLookupComboBox2, lg->Q_Linha, QStringLiteral("ID_LINHA_PRODUCAO"), QStringLiteral("DESCRICAO"),
                                    lg->linha(QStringLiteral("ID_LINHA_PRODUCAO")));
         if (lg->Q_Processo.active())
@@ -236,7 +238,10 @@ void TF_ImpressaoEtiquetas::FormShow()
 
     const QVariant empresa = lg ? lg->linha(QStringLiteral("CODIGO_EMPRESA")) : EmpresaAtual();
     abreParametros(empresa);
-    Q_ParametrosAfterOpen();
+    // Without the production movement type the start-up goes on to its red message below (and
+    // leaves only "Sair"), rather than stopping half-way with the screen usable.
+    if (!campo(Q_Parametros, "PRODUCAO").isNull())
+        Q_ParametrosAfterOpen();
     vHabilitado_UE = inteiro(campo(Q_Parametros, "HABILITADO_UE")) == 1;
 
     // Scales of the workstation.
@@ -585,6 +590,7 @@ void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit()
     }
     const QDateTime servidor = DataHoraServidor();
     if (AdrockDateTimeEdit1->date() > servidor.date()) {
+        const QSignalBlocker semMudanca(AdrockDateTimeEdit1); // the reset is not the operator's change
         AdrockDateTimeEdit1->setDate(servidor.date());
         fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
         throw fl::ui::SilentAbort();
@@ -600,6 +606,7 @@ void TF_ImpressaoEtiquetas::cxDataAbateRepExit()
     }
     const QDateTime servidor = DataHoraServidor();
     if (cxDataAbateRep->date() > servidor.date()) {
+        const QSignalBlocker semMudanca(cxDataAbateRep);
         cxDataAbateRep->setDate(servidor.date());
         fl::ui::errorBox(this, QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
         throw fl::ui::SilentAbort();

@@ -40,6 +40,7 @@ namespace fl::ui {
 class DataGrid;
 }
 namespace fl::station {
+class FluxoIdentificacao;
 class Lampada;
 struct ContextoEstacao;
 struct EntradaMarca;
@@ -332,6 +333,29 @@ public:
     void teclaGradeLote(int tecla);
     void DataPacketLeitorPacket(const QString &Str);
     void Edit2Exit();
+
+    // --- product identification, orders and lots (U_ImpressaoEtiquetasIdentificacao.cpp) ------
+    // The identification of the next box, on this screen's datasets (created on first use).
+    fl::station::FluxoIdentificacao &identificacao();
+    // Connects the product edit, its search, the order combo, the products grid and the lot grid.
+    void ligaIdentificacao();
+    void Edit2Enter();
+    void SpeedButton1Click();
+    void cmbPrioridadeOPClick();
+    void ctrlProdutosClick();
+    // The line identifies the product by its GTIN-13 (localiza_op_said_prod_codbarra = 1 and
+    // IDENTIFICA_PRODUTO_PRODUZIR 'B').
+    bool ProdutoPorCodigoBarras();
+    // A change of line or process in the station's header.
+    void DBLookupComboBox2CloseUp();
+    void cmbProcessoDetalheCloseUp();
+    // The pieces edit: entering it without a product, leaving it (range of the order item).
+    void AdrockSpinEdit1Enter();
+    void AdrockSpinEdit1Exit();
+    QString m_linhaLembrada; // the line text at the last change of line or process
+    std::shared_ptr<fl::station::FluxoIdentificacao> m_identificacao;
+    std::shared_ptr<void> m_telaIdentificacao;
+    int m_linhaLoteAbate = -1; // the slaughter-lot row the two lot edits show (-1 a new row)
 
     // --- reversal, copies, the station's pallet, stops (U_ImpressaoEtiquetasEstorno.cpp) ------
     TF_ControleParadaProducao *F_ControleParadaProducao = nullptr;

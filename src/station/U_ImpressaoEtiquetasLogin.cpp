@@ -198,7 +198,7 @@ void TF_ImpressaoEtiquetasLogin::cmbProcessosCloseUp()
 
 void TF_ImpressaoEtiquetasLogin::AjustaProcessosLinha()
 {
-    TF_ImpressaoEtiquetas *e = m_estacao;
+    TF_ImpressaoEtiquetas *e = m_estacao ? m_estacao : F_ImpressaoEtiquetas;
     if (linha(QStringLiteral("POSSUI_ETAPAS_PRODUCAO")).toInt() != 1) {
         lblProcessos->hide();
         cmbProcessos->hide();

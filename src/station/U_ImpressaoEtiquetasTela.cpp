@@ -24,7 +24,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include "station/rules/CapturaPeso.h"
 
 namespace {
 
@@ -75,6 +78,24 @@ QDateEdit *campoData(QWidget *parent, const char *nome)
     d->setCalendarPopup(true);
     return d;
 }
+
+// Weights of the summaries as "###,###,###,##0.000" with '.' decimals, whatever the process
+// number format is.
+class DelegadoPeso : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok ? fl::station::formataPesoMilhar(v) : value.toString();
+    }
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
 
 } // namespace
 
@@ -228,6 +249,8 @@ void TF_ImpressaoEtiquetas::criaProduto(QWidget *area)
     lblFixar = rotulo(box, "lblFixar", QStringLiteral("&Fixar"));
     datas->addWidget(lblFixar);
     cbDataFixa = nomeia(new QCheckBox(box), "cbDataFixa");
+    lblFixar->setBuddy(cbDataFixa);
+    lblDataImpressao->setBuddy(Checkbox_Data);
     datas->addWidget(cbDataFixa);
     pnlDataAbate = nomeia(new QWidget(box), "pnlDataAbate");
     auto *abate = new QHBoxLayout(pnlDataAbate);
@@ -364,7 +387,7 @@ void TF_ImpressaoEtiquetas::criaLoteAbate(QWidget *area)
 void TF_ImpressaoEtiquetas::criaResumo(QWidget *area)
 {
     PnlResumo = nomeia(new QWidget(area), "PnlResumo");
-    PnlResumo->setMinimumWidth(300);
+    PnlResumo->setMinimumWidth(360);
     auto *v = new QVBoxLayout(PnlResumo);
     v->setContentsMargins(0, 0, 0, 0);
     modeloResumo = new fl::db::QueryModel(this);
@@ -377,6 +400,10 @@ void TF_ImpressaoEtiquetas::criaResumo(QWidget *area)
     grdResumo->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdResumo->setSelectionMode(QAbstractItemView::SingleSelection);
     grdResumo->verticalHeader()->hide();
+    grdResumo->hideColumnsNamed(QStringLiteral("ID_LOTE_ENTRADA"));
+    grdResumo->setItemDelegateForColumn(1, new DelegadoPeso(grdResumo)); // PESO
+    grdResumo->horizontalHeader()->setStretchLastSection(true);
+    grdResumo->verticalHeader()->setDefaultSectionSize(24);
     v->addWidget(grdResumo, 3);
 
     pnlResumoLote = nomeia(new QWidget(PnlResumo), "pnlResumoLote");
@@ -387,6 +414,8 @@ void TF_ImpressaoEtiquetas::criaResumo(QWidget *area)
     modeloResumoLote->setColumnTitle(QStringLiteral("QUANTIDADE_PECA"), QStringLiteral("Quantidade"));
     grdResumoLote = nomeia(new fl::ui::DataGrid(pnlResumoLote), "grdResumoLote");
     grdResumoLote->setModel(modeloResumoLote);
+    for (const char *oculta : {"ID_LOTE_ENTRADA_LOTE_ABATE", "ID_LOTE_ENTRADA", "ID_LOTE_ABATE", "SEQUENCIA"})
+        grdResumoLote->hideColumnsNamed(QString::fromLatin1(oculta));
     grdResumoLote->verticalHeader()->hide();
     rl->addWidget(grdResumoLote);
     pnlResumoLote->hide();

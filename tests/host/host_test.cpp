@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <QApplication>
 #include <sqlite3.h>
 
 using fl::host::Library;
@@ -167,6 +168,31 @@ TEST_F(HostTest, ModalOpeningComparesTheClocks)
         recorder.captions.clear();
         EXPECT_TRUE(lastScreen.isNull()); // freed in both cases
     }
+}
+
+TEST_F(HostTest, TheStationEntryOpensItsLoginUnderTheSameClockRule)
+{
+    HostDbFile plant;
+    Library::load().dbSync(plant.handle);
+    for (const qint64 offset : {qint64(3 * 3600 + 60), qint64(0)}) {
+        const bool shown = offset == 0;
+        recorder.shown.clear();
+        recorder.messages.clear();
+        fl::db::ServerClock::setOffset(offset);
+        Library::instance()->openStationScreen(true);
+        EXPECT_EQ(recorder.shown.contains(QStringLiteral("F_ImpressaoEtiquetasLogin")), shown) << offset;
+        EXPECT_EQ(recorder.messages, shown ? QStringList() : QStringList{QString::fromUtf8(fl::host::kClockWarning)}) << offset;
+        EXPECT_FALSE(recorder.shown.contains(QStringLiteral("F_ImpressaoEtiquetas"))) << "the station opens only from the login's OK";
+    }
+    // Modeless: shown at once, closed by LibExit.
+    Library::instance()->openStationScreen(false);
+    QPointer<QWidget> login;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_ImpressaoEtiquetasLogin") && w->isVisible())
+            login = w;
+    ASSERT_FALSE(login.isNull());
+    Library::unload();
+    EXPECT_TRUE(login.isNull());
 }
 
 TEST_F(HostTest, ModelessOpeningIgnoresTheClocksAndLibExitClosesTheScreen)

@@ -103,7 +103,8 @@ TEST_F(DemoPlant, HasTheReferenceDataTheScreensRead)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TIPO_LEITOR || '|' || PORTA_IMPRESSORA_1 FROM \"TARVO_PCP.PARAMETRO_BALANCA\" "
                                        "WHERE ESTACAO = 'ESTACAO01' AND CODIGO_EMPRESA = 1")).toString(),
               QStringLiteral("T|LPT1"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM \"TARVO_PCP.TABELA_PCP\" WHERE SITUACAO = 'A'"), 5);
+    // Today's order of each line and the station's older, slaughter-lot and generic orders.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"TARVO_PCP.TABELA_PCP\" WHERE SITUACAO = 'A'"), 8);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT \"tarvo_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp\"(ID_TABELA_PCP) "
                                        "FROM \"TARVO_PCP.TABELA_PCP\" WHERE SITUACAO = 'A' LIMIT 1")).toString(),
               QStringLiteral("Iniciada"));

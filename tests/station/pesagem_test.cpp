@@ -5,6 +5,7 @@
 
 #include "platform/core/FormatSettings.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Screenshot.h"
 #include "station/Lampada.h"
 #include "station/U_ImpressaoEtiquetas.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
@@ -17,6 +18,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "platform/db/QueryModel.h"
 
 #include "platform/devices/ClientSocket.h"
 
@@ -68,8 +73,9 @@ protected:
         estacao->Label5->setText(QStringLiteral("PICANHA"));
         estacao->CheckBox2->setChecked(true);
         estacao->pesagemAtiva = true;
-        if (transporte == Transporte::Socket)
+        if (transporte == Transporte::Socket) {
             ASSERT_TRUE(espera([this] { return balanca->clientes() > 0 && estacao->ssClientBalanca->isActive(); }));
+        }
     }
 
     void produto(const QString &sql)
@@ -143,8 +149,9 @@ TEST_F(PesagemTest, EachProtocolShowsTheWeightAndConfirmsOneWeighingOnce)
         // An empty scale arms the weighing; the box goes on moving, then settles.
         enviaVarios(0, false, 4);
         enviaVarios(12.34, true, 3);
-        if (p.modo != Modo::Repeticao) // moving readings of that mode wobble
+        if (p.modo != Modo::Repeticao) { // moving readings of that mode wobble
             EXPECT_EQ(bruto(), esperado);
+        }
         EXPECT_FALSE(estacao->LedConfirma->ligado()) << "moving: not ready";
         EXPECT_EQ(confirmacoes, 0);
         enviaVarios(12.34, false, 6);
@@ -300,8 +307,9 @@ TEST_F(PesagemTest, ScaleThatDisappearsSaysSoAndIsReopenedWhenItReturns)
             ASSERT_EQ(nova->abreTcp(porta), porta);
         balanca = std::move(nova);
         ASSERT_TRUE(espera([this] { return !estacao->lblAvisoBalanca->isVisible(); })) << "port not reopened";
-        if (t == Transporte::Socket)
+        if (t == Transporte::Socket) {
             ASSERT_TRUE(espera([this] { return balanca->clientes() > 0; }));
+        }
         enviaVarios(0, false, 1);
         enviaVarios(12.34, false, 2);
         EXPECT_EQ(bruto(), formataPeso(12.34));
@@ -376,6 +384,38 @@ TEST_F(PesagemTest, TheProcessNumberFormatIsLeftAlone)
     EXPECT_EQ(fl::core::FormatSettings::instance().decimalSeparator, antes);
     estacao.reset();
     EXPECT_EQ(fl::core::FormatSettings::instance().decimalSeparator, antes);
+}
+
+TEST_F(PesagemTest, StationWeighingABox)
+{
+    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.LOTE_ENTRADA" (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, ID_TABELA_PCP,
+                             NOME_TERMINAL, DATA_ETIQUETA, PRODUCAO)
+                           VALUES (1, '000001201007', 1, 18.214, 10, '%1', 46000.40, 1), (2, '000001202007', 1, 19.02, 10, '%1', 46000.41, 1),
+                                  (3, '000001203007', 1, 18.87, 10, '%1', 46000.42, 1))")
+             .arg(EstacaoPlantTest::estacao()));
+    abre(Modo::Toledo, Transporte::Serial);
+    estacao->resize(1280, 760);
+    estacao->CheckBox2->setChecked(false);
+    estacao->Habilita_Desabilita_Botoes(true);
+    estacao->Edit2->setText(QStringLiteral("1001"));
+    estacao->Label5->setText(QStringLiteral("PICANHA BOVINA RESFRIADA"));
+    estacao->Label22->setText(QStringLiteral("1"));
+    estacao->Label16->setText(QStringLiteral("LOTE DESOSSA"));
+    estacao->AdrockSpinEdit1->setValue(4);
+    estacao->BuscaResumoProducao(QStringLiteral("TARVO"), 10);
+    EXPECT_EQ(estacao->modeloResumo->rowCount(), 3);
+    EXPECT_EQ(estacao->modeloResumo->value(0, QStringLiteral("NUMERO_CAIXA")).toString(), QStringLiteral("000001203007"))
+        << estacao->modeloResumo->fieldNames().join(QLatin1Char(',')).toStdString();
+    enviaVarios(0, false, 1);
+    enviaVarios(18.46, false, 2);
+    EXPECT_TRUE(estacao->LedConfirma->ligado());
+    estacao->Timer1Timer();
+    EXPECT_TRUE(estacao->StatusBalanca->ligado());
+    EXPECT_EQ(bruto(), QStringLiteral("18.460"));
+    const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR");
+    if (!pasta.isEmpty()) {
+        EXPECT_TRUE(fl::ui::saveScreenshot(estacao.get(), QString::fromLocal8Bit(pasta) + QStringLiteral("/station.png")));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "station/rules/CapturaPeso.h"
 
+#include <QLocale>
+
 #include "devices/U_RotinaBalanca.h"
 
 #include <cmath>
@@ -28,6 +30,13 @@ QString numeroFixo(double valor, int larguraInteira)
 QString formataPeso(double valor)
 {
     return numeroFixo(valor, 1);
+}
+
+QString formataPesoMilhar(double valor)
+{
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::NumberOptions());
+    return c.toString(valor, 'f', 3);
 }
 
 QString formataPesoLider(double valor)

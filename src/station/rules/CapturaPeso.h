@@ -14,6 +14,8 @@ namespace fl::station {
 // number format is.
 QString formataPeso(double valor);
 QString formataPesoLider(double valor);
+// "###,###,###,##0.000": ',' between thousands, '.' decimals (the summaries' weights).
+QString formataPesoMilhar(double valor);
 
 // True when a packet the parser accepted carries one of the scale's codes instead of a weight:
 // a weight field that is nothing but nines over its whole width (overload, "99999.99"). A

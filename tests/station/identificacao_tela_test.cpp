@@ -1,0 +1,231 @@
+// Identification on the station screen itself: F1, the product edit, the order combo, the lot
+// labels and the refusals shown in the station message box.
+#include "EstacaoPlant.h"
+
+#include "platform/ui/Guard.h"
+#include "station/U_ImpressaoEtiquetas.h"
+#include "station/rules/FluxoIdentificacao.h"
+#include "station/U_ImpressaoEtiquetasLogin.h"
+#include "tools/scale/BalancaVirtual.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+using namespace fl::ui::testing;
+
+namespace {
+
+class IdentificacaoTela : public EstacaoPlantTest {
+protected:
+    void SetUp() override
+    {
+        EstacaoPlantTest::SetUp();
+        balanca.setTaxa(0);
+        portaBalanca(balanca.abrePty());
+        exec(QStringLiteral(R"(
+INSERT INTO "TARVO_MAT.EMBALAGEM" (ID_EMBALAGEM, DESCRICAO) VALUES (1, 'CAIXA');
+UPDATE "TARVO_VEN.PRODUTO" SET ID_EMBALAGEM = 1, QUANTIDADE_EMBALAGEM = 8;
+INSERT INTO "TARVO_VEN.PRODUTO_EAN" (SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, CODIGO_EAN, PADRAO) VALUES (1, 1, '7891000001004', '13');
+INSERT INTO "TARVO_PCP.PARAMETRO_LOTE" (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMERO_LOTE, DESCRICAO, ORIGEM, OPERACAO)
+  VALUES (1, 1, 1, 'LOTE DESOSSA', 'P', 'PR');
+INSERT INTO "TARVO_PCP.PARAMETRO_LOTE_USUARIO" VALUES (1, 'TARVO');
+UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET ID_PARAMETRO_LOTE = 1;)"));
+    }
+    void TearDown() override
+    {
+        login.reset();
+        EstacaoPlantTest::TearDown();
+    }
+    // Opens the station through its login; `passos` runs inside it, then "&Sair".
+    void estacao(const std::function<void(TF_ImpressaoEtiquetas &)> &passos)
+    {
+        login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+        login->show();
+        QCoreApplication::processEvents();
+        login->Edit2->setText(senha());
+        script.expect(QStringLiteral("F_ImpressaoEtiquetas"), [&](QWidget *w) {
+            auto *e = qobject_cast<TF_ImpressaoEtiquetas *>(w);
+            ASSERT_NE(e, nullptr);
+            passos(*e);
+            if (w->isVisible())
+                click(w, QStringLiteral("B_Sair"));
+        });
+        login->B_OkClick();
+    }
+    void esperaMensagem(const QString &texto)
+    {
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [texto](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("Label1")) + text(w, QStringLiteral("Panel1")), texto);
+            click(w, QStringLiteral("SpeedButton1"));
+        });
+    }
+    static void digita(TF_ImpressaoEtiquetas &e, const QString &texto)
+    {
+        e.Edit2->setFocus();
+        e.Edit2Enter();
+        e.Edit2->setText(texto);
+        e.Edit2Exit();
+    }
+
+    fl::scale::BalancaVirtual balanca{fl::scale::Modo::Continuo};
+    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
+    ModalScript script;
+};
+
+TEST_F(IdentificacaoTela, ProductTypedAfterF1)
+{
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        EXPECT_FALSE(e.Edit2->isEnabled());
+        e.B_Producao->click();
+        EXPECT_TRUE(e.Edit2->isEnabled());
+        EXPECT_FALSE(e.B_Producao->isEnabled());
+        EXPECT_TRUE(e.producao);
+        EXPECT_EQ(e.Label22->text(), QStringLiteral("1")); // the station's lot until a product is known
+
+        digita(e, QStringLiteral("1001"));
+        EXPECT_EQ(e.Label5->text(), QStringLiteral("PICANHA"));
+        EXPECT_EQ(e.cmbPrioridadeOP->currentText(), QStringLiteral("10 - OP 10"));
+        EXPECT_EQ(e.Q_OrdemProducao.field(QStringLiteral("ID_TABELA_PCP")).asInteger(), 10);
+        EXPECT_EQ(e.Q_DetalhesProduto.field(QStringLiteral("ID_ITEM_TABELA_PCP")).asInteger(), 100);
+        EXPECT_EQ(e.Label22->text(), QStringLiteral("1"));
+        EXPECT_EQ(e.Label16->text(), QStringLiteral("LOTE DESOSSA"));
+        EXPECT_EQ(e.parametro_lote, QStringLiteral("1"));
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 8);
+        EXPECT_EQ(e.codigo_produto_new, QStringLiteral("1001"));
+        EXPECT_NEAR(e.peso_maximo, 34, 1e-9);
+
+        // A portioned label too short is refused in the station message box.
+        esperaMensagem(QStringLiteral("Código de Barras de Porcionados inválido!"));
+        digita(e, QStringLiteral("F000010010125000120000041503202"));
+        EXPECT_TRUE(e.Label22->text().isEmpty());
+
+        // A sound portioned label: its pieces, grey.
+        digita(e, QStringLiteral("F0000100101250001200000415032024"));
+        EXPECT_EQ(e.Label5->text(), QStringLiteral("PICANHA"));
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 4);
+        EXPECT_TRUE(e.AdrockSpinEdit1->isReadOnly());
+        EXPECT_TRUE(e.leituraEtiquetaPorcionado);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, GtinLineAndLotRight)
+{
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.LINHA_PRODUCAO" SET LOCALIZA_OP_SAID_PROD_CODBARRA = 1,
+                           IDENTIFICA_PRODUTO_PRODUZIR = 'B' WHERE ID_LINHA_PRODUCAO = 1)"));
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        EXPECT_TRUE(e.ProdutoPorCodigoBarras());
+        e.B_Producao->click();
+        // A GTIN-13 with a wrong check digit is refused, not searched.
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [](QWidget *w) {
+            EXPECT_TRUE(text(w, QStringLiteral("Label1")).contains(QStringLiteral("dígito verificador")));
+            click(w, QStringLiteral("SpeedButton1"));
+        });
+        digita(e, QStringLiteral("7891000001005"));
+        EXPECT_TRUE(e.Edit2->text().isEmpty());
+        EXPECT_TRUE(e.Label5->text().isEmpty());
+        // A sound GTIN-13 identifies the product.
+        digita(e, QStringLiteral("7891000001004"));
+        EXPECT_EQ(e.Edit2->text(), QStringLiteral("1001"));
+        EXPECT_EQ(e.Label5->text(), QStringLiteral("PICANHA"));
+        EXPECT_EQ(e.codigoEAN13LidoOld, QStringLiteral("7891000001004"));
+        // Unknown: the GTIN message.
+        esperaMensagem(QStringLiteral("Produto não localizado. Verifique o código GTIN-13 informado."));
+        digita(e, QStringLiteral("7891000009994"));
+
+        // Alt+F9 without the employee's right: refused, the lot stays.
+        digita(e, QStringLiteral("7891000001004"));
+        esperaMensagem(QStringLiteral("O usuário \"TARVO\" não possui permissão para alterar o lote!"));
+        e.B_Lote->click();
+        EXPECT_EQ(e.Label22->text(), QStringLiteral("1"));
+        EXPECT_FALSE(e.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, PiecesOutOfTheItemsRangeAndChangeOfLine)
+{
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET QTD_MINIMA_PECAS = 10, QTD_MAXIMA_PECAS = 14;
+        UPDATE "TARVO_PCP.PARAMETRO_LOTE" SET VALIDA_QTDE_PECA = 1;
+        UPDATE "TARVO_RH.FUNCIONARIO" SET IMPRIMIR_ETIQUETA_MIUDOS = 1)"));
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        e.B_Producao->click();
+        digita(e, QStringLiteral("1001"));
+        ASSERT_EQ(e.AdrockSpinEdit1->value(), 8);
+        EXPECT_EQ(e.valida_qtde_peca, 1);
+        // Leaving the pieces edit with 8 pieces: the item's range (10 to 14) refuses them.
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("Label1")),
+                      QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação "
+                                     "de Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (10 a 14) !"));
+            click(w, QStringLiteral("SpeedButton1"));
+        });
+        EXPECT_THROW(e.AdrockSpinEdit1Exit(), fl::ui::SilentAbort);
+        e.AdrockSpinEdit1->setValue(12);
+        e.AdrockSpinEdit1Exit();
+
+        // Another line: its origin, the order combo emptied, the product edit idle.
+        ASSERT_EQ(e.DBLookupComboBox2->count(), 2);
+        e.DBLookupComboBox2->setCurrentIndex(e.DBLookupComboBox2->findText(QStringLiteral("MIUDOS")));
+        e.DBLookupComboBox2CloseUp();
+        EXPECT_EQ(e.Origem, QStringLiteral("M"));
+        EXPECT_EQ(e.Label15->text(), QStringLiteral("Miúdos"));
+        EXPECT_EQ(e.cmbPrioridadeOP->count(), 0);
+        EXPECT_FALSE(e.cmbPrioridadeOP->isEnabled());
+        EXPECT_FALSE(e.Edit2->isEnabled());
+        EXPECT_TRUE(e.Label22->text().isEmpty());
+        EXPECT_TRUE(e.B_Producao->isEnabled());
+        EXPECT_EQ(e.identificacao().linha.idLinha, 2);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, SlaughterLotSharesGiveTheBoxPieces)
+{
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.TABELA_PCP" SET LOTE_ABATE_ETIQUETA = 1;
+        INSERT INTO "TARVO_PEC.LOTE_ABATE" (ID_LOTE_ABATE, CODIGO_EMPRESA, NUMERO_LOTE, SEQUENCIA) VALUES
+          (1, 1, 2024001, 1), (2, 1, 2024002, 2), (3, 1, 2024003, 3);
+        INSERT INTO "TARVO_PCP.ORDEM_PRODUCAO" (ID_ORDEM_PRODUCAO, ID_TABELA_PCP) VALUES (1, 10);
+        INSERT INTO "TARVO_PCP.ORDEM_PRODUCAO_LOTE" VALUES (1, 1), (1, 2);)"));
+    auto mensagemPadrao = [&](const QString &texto) {
+        script.expect(QStringLiteral("F_MensagemPadrao"), [texto](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("lblMsg")), texto);
+            click(w, QStringLiteral("btnOk"));
+        });
+    };
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        e.B_Producao->click();
+        digita(e, QStringLiteral("1001"));
+        EXPECT_TRUE(e.pnlLoteAbate->isVisibleTo(&e));
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 0);
+        EXPECT_TRUE(e.AdrockSpinEdit1->isReadOnly());
+
+        e.PreparaLotesAbate(); // F3
+        EXPECT_TRUE(e.b_confirmaLote->isEnabled());
+        EXPECT_FALSE(e.BitBtn3->isEnabled());
+        e.dbeNumeroLote->setText(QStringLiteral("1"));
+        e.dbeQuantidadePecas->setText(QStringLiteral("5"));
+        e.teclaGradeLote(Qt::Key_Down);
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 5);
+        // A lot that is not in the order's raw material is refused.
+        e.dbeNumeroLote->setText(QStringLiteral("3"));
+        e.dbeQuantidadePecas->setText(QStringLiteral("2"));
+        mensagemPadrao(QStringLiteral("Lote de Abate 3 não informado na Matéria-Prima da OP!"));
+        e.teclaGradeLote(Qt::Key_Down);
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 5);
+        e.dbeNumeroLote->setText(QStringLiteral("2"));
+        e.b_confirmaLote->click(); // F5 posts the row being edited
+        EXPECT_EQ(e.AdrockSpinEdit1->value(), 7);
+        EXPECT_TRUE(e.BitBtn3->isEnabled());
+        EXPECT_FALSE(e.b_confirmaLote->isEnabled());
+        EXPECT_EQ(e.identificacao().lotesAbate.linhasDaCaixa().size(), 2);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+} // namespace
