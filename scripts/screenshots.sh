@@ -23,4 +23,8 @@ export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
 "$build/tests/labels_grf/test_labels_grf" --gtest_filter='EnvioTest.TheSecondOfThreeFailingLeavesTheOthersSentAndRecordedAndOnlyItChecked'
 # The production output station weighing a box on the virtual scale.
 "$build/tests/station/test_station_tela" --gtest_filter='PesagemTest.StationWeighingABox'
+# The station's reversal dialog and its stop screen.
+cmake --build "$build" --target test_station_reversal -j"$(nproc)"
+"$build/tests/station/test_station_reversal" \
+  --gtest_filter='Acoes.AChosenLabelIsReversedOnlyWithTheReversalRight:Paradas.AnIdleStopOfFiveMinutesStartsWhenTheIdlePeriodBegan'
 echo "screenshots written to $out"

@@ -13,6 +13,7 @@
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "warehouse/TelasWarehouse.h"
 #include "platform/core/Settings.h"
+#include "station/SegundaViaPallet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
@@ -101,6 +102,7 @@ Library::Library()
         setPalletScreenFactory([] { return std::make_unique<TF_Pallet>(); });
     fl::pallet::registerPalletSubScreens();
     registerWarehouseScreens(); // addressing (F6), label lookup (F7), box transfer (F12)
+    registerSegundaViaPallet(); // second copies of box labels (F8)
     // The label jobs' print lock, their message window and plain-text printing.
     fl::labels::bloqueioImpressao();
     fl::labels::instalaImpressaoEtiquetasUi();

@@ -6,6 +6,7 @@
 #include "station/rules/LeituraEtiquetas.h"
 #include "station/rules/DadosImpressaoEtiquetas.h"
 #include "station/rules/EstadoImpressaoEtiquetas.h"
+#include "station/rules/PalletEstacao.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,6 +28,7 @@ class QToolButton;
 class TBalanca;
 class TF_ImpressaoEtiquetaQuantidade;
 class TF_ImpressaoEtiquetaSaldoProducao;
+class TF_ControleParadaProducao;
 class TF_ImpressaoEtiquetasLogin;
 class TF_MensagemPadrao;
 
@@ -44,6 +46,7 @@ class DataGrid;
 namespace fl::station {
 class FluxoIdentificacao;
 class Lampada;
+struct ContextoEstacao;
 struct EntradaMarca;
 struct ResultadoMarca;
 } // namespace fl::station
@@ -57,9 +60,10 @@ struct ResultadoMarca;
 //  - U_ImpressaoEtiquetasTela.cpp    the controls and their layout;
 //  - U_ImpressaoEtiquetasPesagem*.cpp weighing: scale ports, the reading routines of each scale
 //                                    brand, tare, standard weight, weight file;
-//  - U_ImpressaoEtiquetasPendente.cpp the routines of the station that this build does not carry
-//                                    yet (each does nothing; a file that implements one takes
-//                                    it out of there).
+//  - U_ImpressaoEtiquetasIdentificacao.cpp product identification, orders, lots;
+//  - U_ImpressaoEtiquetasEmissao.cpp  box confirmation and label, multiple labels, balance,
+//                                    conference of internal labels, pre-labels;
+//  - U_ImpressaoEtiquetasEstorno.cpp  reversal, reprint, second copies, pallet panel, stops.
 //
 // Controls, datasets (DadosImpressaoEtiquetas) and state fields (EstadoImpressaoEtiquetas) are
 // public, under the names the station's routines use; every control's objectName is its name.
@@ -375,6 +379,22 @@ public:
     std::shared_ptr<fl::station::FluxoIdentificacao> m_identificacao;
     std::shared_ptr<void> m_telaIdentificacao;
     int m_linhaLoteAbate = -1; // the slaughter-lot row the two lot edits show (-1 a new row)
+
+    // --- reversal, copies, the station's pallet, stops (U_ImpressaoEtiquetasEstorno.cpp) ------
+    TF_ControleParadaProducao *F_ControleParadaProducao = nullptr;
+    std::unique_ptr<fl::station::PalletEstacao> palletEstacao; // the order item's open pallet
+    double nId_Pallet = 0;
+    double nId_PalletAnterior = 0;
+    // 1 shows and prepares the pallet panel for the current order item; anything else hides it.
+    void habilitarPallet(int ativa);
+    // Closes a pallet (layout checked first); false when it was not closed (message shown).
+    bool ConcluirPallet(double idPallet);
+    void ImprimeEtiquetaPallet(double id_pallet);
+    // After each box label: refreshes the panel; closes a full pallet and opens the next.
+    void Q_BuscaPalletAfterOpen();
+    // What the reversal and copy actions need from this screen.
+    fl::station::ContextoEstacao contextoEstacao();
+    void mostraPainelPallet(const fl::station::PainelPallet &p);
 
 Q_SIGNALS:
     // Emitted by ConfirmaPesagem, once for each weighing confirmed.

@@ -65,6 +65,27 @@ QVariant dataVariant(const QVariant &v)
     return v;
 }
 
+// The pallet a box goes onto, read for every label: the production pallet the screen named
+// while it is still open; once it was closed (an earlier label of the job filled it), the
+// item's production pallet open now. Other pallets stay as named.
+QVariant palletAtual(const QString &db, const QVariant &idPallet)
+{
+    if (vazio(idPallet))
+        return {};
+    Query q(db);
+    q.setSqlLines({QStringLiteral("SELECT /*PRG #8214*/ (SELECT MAX(x.id_pallet) FROM tarvo_pcp.pallet x"),
+                   QStringLiteral("          JOIN tarvo_pcp.item_tabela_pcp i ON i.id_item_tabela_pcp = x.id_item_tabela_pcp"),
+                   QStringLiteral("         WHERE x.id_item_tabela_pcp = p.id_item_tabela_pcp AND x.situacao = 'I' AND x.origem = 'P'"),
+                   QStringLiteral("           AND (i.pallet_distinto = 0 OR x.nome_terminal = p.nome_terminal)) id_pallet_aberto"),
+                   QStringLiteral("  FROM tarvo_pcp.pallet p"),
+                   QStringLiteral(" WHERE p.id_pallet = :id_pallet AND p.origem = 'P' AND p.situacao <> 'I'")});
+    q.param(QStringLiteral("id_pallet")).setValue(idPallet);
+    q.open();
+    if (q.eof() || q.field(0).isNull())
+        return idPallet;
+    return q.field(0).value();
+}
+
 } // namespace
 
 RegrasCaixa::RegrasCaixa(TEtiqueta &etiqueta, QString databaseName, MensagemJob &msg)
@@ -182,7 +203,8 @@ bool RegrasCaixa::GeraLoteEntrada()
         p("id_linha_producao").setFloat(e.idLinhaProducao);
         p("id_ordem_venda").setValue(valor(e.idOrdemVenda));
         p("sequencial_pedido").setValue(valor(e.sequencialPedido));
-        p("id_pallet").setValue(valor(e.idPallet));
+        e.idPallet = palletAtual(m_db, valor(e.idPallet));
+        p("id_pallet").setValue(e.idPallet);
         p("nome_terminal").setText(e.nomeTerminal);
         p("peso_padrao_real").setValue(nuloSeZero(e.pesoPadraoReal));
         p("id_processo").setValue(nuloSeZero(e.idProcesso));
