@@ -114,8 +114,7 @@ ContextoEstacao TF_ImpressaoEtiquetas::contextoEstacao()
     c.imprimeEtiquetaPallet = campo(Q_OrdemProducao, "IMPRIME_ETIQUETA_PALLET").toInt() == 1;
     c.pallet = palletEstacao.get();
     c.iniciaJob = [this](const TEtiqueta &e) {
-        fl::labels::TGeraEtiquetaTesteira::CriarEtq(e, false);
-        v_gera_etiqueta = nullptr; // the job frees itself; its handle is not kept here
+        v_gera_etiqueta = fl::labels::TGeraEtiquetaTesteira::CriarEtq(e, false);
     };
     c.imprimePallet = [this](qint64 id) { ImprimeEtiquetaPallet(static_cast<double>(id)); };
     c.atualizaTela = [this] {
