@@ -4,6 +4,30 @@
 
 namespace fl::station {
 
+ConsultaAposAbrir::ConsultaAposAbrir(std::function<void()> aposAbrir, QObject *parent)
+    : ConsultaTela(parent), m_aposAbrir(std::move(aposAbrir))
+{
+}
+
+void ConsultaAposAbrir::reabrir()
+{
+    if (m_aposAbrir)
+        m_aposAbrir();
+}
+
+QVariant ConsultaAposAbrir::valorAtual(const QString &coluna) const
+{
+    (void)coluna;
+    return {};
+}
+
+bool ConsultaAposAbrir::localiza(const QString &coluna, const QVariant &valor)
+{
+    (void)coluna;
+    (void)valor;
+    return false;
+}
+
 Emissao ImprimeEtiqueta(DadosEmissao d, const ControlesEmissao &c)
 {
     Emissao r;

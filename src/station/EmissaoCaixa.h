@@ -9,6 +9,7 @@
 #include "station/rules/EmissaoEtiqueta.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -30,6 +31,22 @@ struct ControlesEmissao {
     QPointer<QTimer> TimerConfirmaPesagem;
     fl::db::Query *Q_EtiquetaInterna = nullptr; // qEtq: left alone and alive until the job ends
     std::shared_ptr<TListaLoteAbate> listaLoteAbate;
+};
+
+// A screen query the job "reopens" after each box by running the screen's after-open routine
+// (the station's pallet panel: its quantities refreshed, a full pallet closed and the next one
+// opened). It holds no rows of its own.
+class ConsultaAposAbrir : public ConsultaTela {
+public:
+    ConsultaAposAbrir(std::function<void()> aposAbrir, QObject *parent = nullptr);
+    void reabrir() override;
+    QVariant valorAtual(const QString &coluna) const override;
+    bool localiza(const QString &coluna, const QVariant &valor) override;
+    bool vazia() const override { return false; }
+    void fechar() override {}
+
+private:
+    std::function<void()> m_aposAbrir;
 };
 
 struct Emissao {

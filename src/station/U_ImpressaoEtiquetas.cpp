@@ -9,6 +9,7 @@
 #include "common/routines/Rotinas.h"
 #include "devices/Rotinas.h"
 #include "devices/U_RotinaBalanca.h"
+#include "labels/grf/U_ImpressaoEtiquetaInternaGRF.h"
 #include "platform/db/Database.h"
 #include "platform/db/QueryModel.h"
 #include "platform/devices/ClientSocket.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ModalRunner.h"
 #include "station/Lampada.h"
 #include "station/ListaDados.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
@@ -610,7 +612,8 @@ void TF_ImpressaoEtiquetas::btnCarregarGRFClick()
                 if (!v.isNull())
                     InsereClausulaIn(99, v.toDouble());
             }
-    fl::ui::information(this, QStringLiteral("A seleção de pacotes gráficos não faz parte desta versão da estação."));
+    TF_ImpressaoEtiquetaInternaGRF tela(this);
+    fl::ui::runModal(&tela);
 }
 
 // --- timers ------------------------------------------------------------------------------------

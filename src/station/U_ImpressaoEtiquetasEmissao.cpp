@@ -176,7 +176,10 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString &numero
         e.idLocalProducao = m_login->ID_Local_Producao;
     e.utilizaControlePC = utilizaControlePC;
     e.nomeTerminal = nomeTerminal.isEmpty() ? NomeTerminal() : nomeTerminal;
-    e.imprimePallet = inteiro(det(d, "IMPRIME_ETIQUETA_PALLET")) == 1;
+    // The pallet panel in use (prepared for an item that builds pallets): the box goes on its
+    // open pallet and the job refreshes the panel afterwards.
+    e.imprimePallet = palletEstacao != nullptr;
+    e.nIdPallet = nId_Pallet;
     e.painelProcessoVisivel = pnlProcesso->isVisibleTo(this);
     if (e.painelProcessoVisivel && m_login) {
         e.idProcesso = num(m_login->processo(QStringLiteral("ID_PROCESSO")));
@@ -195,6 +198,11 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString &numero
     if (replicar == 1 && F_ImpressaoEtiquetaQuantidade) {
         c.BarraProgressao = F_ImpressaoEtiquetaQuantidade->Gauge1;
         c.BarraStatus = F_ImpressaoEtiquetaQuantidade->BarEtiquetas;
+    }
+    if (e.imprimePallet) {
+        if (!consultaPallet)
+            consultaPallet = new fl::station::ConsultaAposAbrir([this] { Q_BuscaPalletAfterOpen(); }, this);
+        c.Q_BuscaPallet = consultaPallet;
     }
     c.pnlConfirmaPesagem = pnlEtiquetaExpedida;
     c.TimerConfirmaPesagem = TimerEtiquetaLida;
@@ -307,6 +315,8 @@ void TF_ImpressaoEtiquetas::BitBtn31Click()
             CheckBox1->setChecked(false);
             pesagemAtiva = ativa;
         } else {
+            // A pallet filled meanwhile (by another workstation) is closed and the next opened first.
+            Q_BuscaPalletAfterOpen();
             const int pecas = static_cast<int>(p_quantidade);
             const bool porPeca = Q_DetalhesProduto.active() && inteiro(det(Q_DetalhesProduto, "RETORNO_MP_ETIQUETA_POR_PECA")) == 1 && pecas > 1;
             ImprimeEtiqueta(porPeca ? pecas : 1, QString(), false);

@@ -14,6 +14,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ModalRunner.h"
 #include "station/AvisoEstacao.h"
+#include "station/U_ControleParadaProducao.h"
 #include "station/U_ImpressaoEtiquetasAlteraLote.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "station/U_LoginLiberacaoPesagemDesossa.h"
@@ -103,18 +104,33 @@ public:
         if (e->cmbPrioridadeOP->currentIndex() < 0 && e->cmbPrioridadeOP->count() > 0)
             e->cmbPrioridadeOP->setCurrentIndex(0);
         e->cmbPrioridadeOP->setEnabled(habilitado);
-        // The pallet panel follows the first offered item; the pallet-label button the current.
-        const int pallet = painelPalletDaOrdem(ofertas, e->identificacao().linha.empresa);
+        // The pallet panel and the pallet-label button follow the order item shown.
+        const qint64 mostrada = e->cmbPrioridadeOP->currentData().toLongLong();
+        QList<OrdemOferecida> atualOfertada;
+        for (const OrdemOferecida &o : ofertas)
+            if (o.idTabelaPcp == mostrada)
+                atualOfertada = {o};
+        const int pallet = painelPalletDaOrdem(atualOfertada, e->identificacao().linha.empresa);
+        posicionaOrdem(mostrada);
+        e->codigo_produto_new = e->identificacao().ordens.codigo_produto_new;
+        e->habilitarPallet(pallet == 1 ? 1 : 0);
         e->PnlPallet->setEnabled(pallet == 1);
         if (pallet < 0) {
             ExibeMensagem(mensagemSemLayoutPallet(), 15, false);
             e->Habilita_Desabilita_Botoes(false);
         }
-        bool etiquetaPallet = false;
-        for (const OrdemOferecida &o : ofertas)
-            if (o.idTabelaPcp == e->cmbPrioridadeOP->currentData().toLongLong())
-                etiquetaPallet = o.imprimeEtiquetaPallet == 1;
-        e->btnEtqPallet->setVisible(etiquetaPallet);
+        e->btnEtqPallet->setVisible(!atualOfertada.isEmpty() && atualOfertada.first().imprimeEtiquetaPallet == 1);
+    }
+    // Q_OrdemProducao on the order shown, so the pallet panel reads that order's item.
+    void posicionaOrdem(qint64 idTabelaPcp)
+    {
+        fl::db::Query &q = e->Q_OrdemProducao;
+        if (!q.active() || idTabelaPcp <= 0)
+            return;
+        for (q.first(); !q.eof(); q.next())
+            if (q.field(QStringLiteral("ID_TABELA_PCP")).asInteger() == idTabelaPcp)
+                return;
+        q.first();
     }
     void limpaComboOrdem() override { e->cmbPrioridadeOP->setCurrentIndex(-1); }
     qint64 ordemMostrada() const override { return e->cmbPrioridadeOP->currentData().toLongLong(); }
@@ -195,6 +211,13 @@ public:
         e->ndtPesoPadraoExit();
         if (e->pesagemAutomaticaMarcada())
             e->BitBtn31Click();
+    }
+    // The internal labels confirmed for the next box (the conference keeps them on the screen).
+    int etiquetasEmConferencia() const override { return static_cast<int>(e->etiquetaInterna.size()); }
+    void esqueceEtiquetasInternas() override { e->etiquetaInterna.clear(); }
+    QString produtoConferencia() const override
+    {
+        return e->etiquetaInterna.isEmpty() ? QString() : produtoDaEtiquetaInterna(e->etiquetaInterna.first().codigoBarra);
     }
     bool semArquivoBalanca() const override { return !e->login() || e->login()->arquivo_balanca.isEmpty(); }
     bool terminalSemPortaSerial() const override { return e->parametroPeriferico.TerminalSemPortaSerial == 1; }
@@ -685,6 +708,9 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
     if (!lg)
         return;
     lg->posicionaLinha(fl::station::chaveAtual(DBLookupComboBox2));
+    // The stop control counts idle time for the line now chosen.
+    if (pnlParar->isVisibleTo(this) && F_ControleParadaProducao)
+        F_ControleParadaProducao->atualizaLinhaProducao(lg->linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble());
     const QVariant empresa = lg->linha(QStringLiteral("CODIGO_EMPRESA"));
     abreParametros(empresa);
     Q_ParametrosAfterOpen();

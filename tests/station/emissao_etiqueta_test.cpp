@@ -370,3 +370,27 @@ TEST_F(EmissaoPlanta, AnInternalLabelIsBoundToOneBoxOnly)
     EXPECT_EQ(qa.recordCount(), 2);
     EXPECT_EQ(qa.field(QStringLiteral("ID_LOTE_ENTRADA")).asInteger(), caixaA);
 }
+
+TEST_F(EmissaoPlanta, ABoxOnTheStationsPalletCarriesItAndRefreshesThePanel)
+{
+    TcpSink sink;
+    int reaberturas = 0;
+    QObject tela;
+    fl::station::ControlesEmissao c;
+    c.Q_BuscaPallet = new ConsultaAposAbrir([&] { ++reaberturas; }, &tela);
+
+    // Without the pallet panel the box has no pallet and the panel is left alone.
+    const fl::station::Emissao sem = ImprimeEtiqueta(dadosCaixa(sink.port()), c);
+    ASSERT_TRUE(sem.job.wait(30000));
+    EXPECT_EQ(reaberturas, 0);
+
+    DadosEmissao d = dadosCaixa(sink.port());
+    d.imprimePallet = true;
+    d.nIdPallet = 77;
+    const fl::station::Emissao com = ImprimeEtiqueta(d, c);
+    ASSERT_TRUE(com.job.wait(30000));
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(reaberturas, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_PALLET FROM \"TARVO_PCP.LOTE_ENTRADA\" WHERE NUMERO_CAIXA = '%1'").arg(com.numeroCaixa)).toInt(), 77);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT ID_PALLET FROM \"TARVO_PCP.LOTE_ENTRADA\" WHERE NUMERO_CAIXA = '%1'").arg(sem.numeroCaixa)).isNull());
+}
