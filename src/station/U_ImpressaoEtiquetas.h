@@ -392,6 +392,8 @@ public:
     void ImprimeEtiquetaPallet(double id_pallet);
     // After each box label: refreshes the panel; closes a full pallet and opens the next.
     void Q_BuscaPalletAfterOpen();
+    // Shows or hides a button of the top tool bar (they hide through their actions).
+    void mostraBotaoBarra(QWidget *botao, bool visivel);
     // What the box label job reopens after each box: runs Q_BuscaPalletAfterOpen.
     ConsultaTela *consultaPallet = nullptr;
     // What the reversal and copy actions need from this screen.

@@ -119,7 +119,7 @@ public:
             ExibeMensagem(mensagemSemLayoutPallet(), 15, false);
             e->Habilita_Desabilita_Botoes(false);
         }
-        e->btnEtqPallet->setVisible(!atualOfertada.isEmpty() && atualOfertada.first().imprimeEtiquetaPallet == 1);
+        e->mostraBotaoBarra(e->btnEtqPallet, !atualOfertada.isEmpty() && atualOfertada.first().imprimeEtiquetaPallet == 1);
     }
     // Q_OrdemProducao on the order shown, so the pallet panel reads that order's item.
     void posicionaOrdem(qint64 idTabelaPcp)
@@ -759,7 +759,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
     edtEtiqueta->setEnabled(false);
     if (pnlProdutosProcessos->isVisibleTo(this))
         atualizarGridProdutosProcessos();
-    btnCarregarGRF->hide();
+    mostraBotaoBarra(btnCarregarGRF, false);
     habilitaCamposPrePesagem();
     identificacao();
     sincroniza(this);

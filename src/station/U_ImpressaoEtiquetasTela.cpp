@@ -99,6 +99,13 @@ public:
 
 } // namespace
 
+void TF_ImpressaoEtiquetas::mostraBotaoBarra(QWidget *botao, bool visivel)
+{
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == botao)
+            a->setVisible(visivel);
+}
+
 void TF_ImpressaoEtiquetas::criaControles()
 {
     B_SaldoProducao = addToolButton(QStringLiteral("B_SaldoProducao"), QStringLiteral("Saldo &Produção"));

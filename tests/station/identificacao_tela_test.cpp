@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace fl::ui::testing;
@@ -63,6 +64,14 @@ UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET ID_PARAMETRO_LOTE = 1;)"));
             EXPECT_EQ(text(w, QStringLiteral("Label1")) + text(w, QStringLiteral("Panel1")), texto);
             click(w, QStringLiteral("SpeedButton1"));
         });
+    }
+    // Whether a top tool-bar button is shown (they show and hide through their actions).
+    static bool botaoNaBarra(TF_ImpressaoEtiquetas &e, QWidget *botao)
+    {
+        for (QAction *a : e.ToolBar1->actions())
+            if (e.ToolBar1->widgetForAction(a) == botao)
+                return a->isVisible();
+        return false;
     }
     static void digita(TF_ImpressaoEtiquetas &e, const QString &texto)
     {
@@ -224,6 +233,80 @@ TEST_F(IdentificacaoTela, SlaughterLotSharesGiveTheBoxPieces)
         EXPECT_TRUE(e.BitBtn3->isEnabled());
         EXPECT_FALSE(e.b_confirmaLote->isEnabled());
         EXPECT_EQ(e.identificacao().lotesAbate.linhasDaCaixa().size(), 2);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, TheOrderItemPreparesThePalletPanel)
+{
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET IMPRIME_ETIQUETA_PALLET = 1, QUANTIDADE_PRODUZIDA_PALLET = 2,
+                             UNIDADE_PRODUZIDA_PALLET = 'C', PALLET_DISTINTO = 1, ID_LAYOUT_ETIQUETA_PALLET = 10
+                           WHERE ID_ITEM_TABELA_PCP = 100)"));
+    const QString abertos = QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.PALLET" WHERE SITUACAO = 'I' AND ID_ITEM_TABELA_PCP = 100)");
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        EXPECT_FALSE(e.PnlPallet->isVisibleTo(&e));
+        e.B_Producao->click();
+        digita(e, QStringLiteral("1001"));
+        // The item's open pallet for this workstation, opened for it, on the panel.
+        ASSERT_EQ(scalar(abertos).toInt(), 1);
+        const qint64 id = scalar(QStringLiteral(R"(SELECT ID_PALLET FROM "TARVO_PCP.PALLET" WHERE SITUACAO = 'I')")).toLongLong();
+        EXPECT_TRUE(e.PnlPallet->isVisibleTo(&e));
+        EXPECT_TRUE(e.PnlPallet->isEnabled());
+        EXPECT_EQ(static_cast<qint64>(e.nId_Pallet), id);
+        EXPECT_EQ(e.lb_Pallet->text(), QString::number(id));
+        EXPECT_EQ(e.lb_Programado->text() + e.lb_Produzido->text() + e.lb_Saldo->text(), QStringLiteral("202"));
+        EXPECT_TRUE(botaoNaBarra(e, e.btnEtqPallet));
+
+        // The same item identified again stays on the same pallet.
+        digita(e, QStringLiteral("1001"));
+        EXPECT_EQ(scalar(abertos).toInt(), 1);
+        EXPECT_EQ(static_cast<qint64>(e.nId_Pallet), id);
+
+        // The item no longer builds pallets: the panel hides and no pallet is named.
+        exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET IMPRIME_ETIQUETA_PALLET = 0)"));
+        digita(e, QStringLiteral("1001"));
+        EXPECT_FALSE(e.PnlPallet->isVisibleTo(&e));
+        EXPECT_EQ(e.nId_Pallet, 0);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, AnotherProductCancelsTheLabelsInConferenceOnlyWhenConfirmed)
+{
+    auto pergunta = [&](const char *botao) {
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [botao](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("Label1")), QStringLiteral("Essa operação cancela todas as etiqueta lidas, deseja continuar?"));
+            click(w, QString::fromLatin1(botao));
+        });
+    };
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        e.B_Producao->click();
+        digita(e, QStringLiteral("1001"));
+        e.etiquetaInterna = {{QStringLiteral("0000000100000010010001"), QStringLiteral("00001001"), 1}};
+
+        pergunta("SpeedButton3"); // No: the labels and their product stay for the next box
+        digita(e, QStringLiteral("2002"));
+        EXPECT_EQ(e.etiquetaInterna.size(), 1);
+        EXPECT_EQ(e.Edit2->text(), QStringLiteral("1001"));
+
+        // Asked again on the next try (the refused code was not taken as the product); Yes
+        // forgets them, then 2002 is looked up (it has no GTIN).
+        pergunta("SpeedButton2");
+        script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [](QWidget *w) {
+            EXPECT_EQ(text(w, QStringLiteral("Label1")), QStringLiteral("É necessário configurar o código EAN no Cadastro de Produto!"));
+            click(w, QStringLiteral("SpeedButton1"));
+        });
+        digita(e, QStringLiteral("2002"));
+        EXPECT_TRUE(e.etiquetaInterna.isEmpty());
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
+TEST_F(IdentificacaoTela, CarregarGrfOpensThePackageScreenWithTheOrdersLayouts)
+{
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        script.expect(QStringLiteral("F_ImpressaoEtiquetaInternaGRF"), [](QWidget *w) { click(w, QStringLiteral("B_Sair")); });
+        e.btnCarregarGRFClick();
     });
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }

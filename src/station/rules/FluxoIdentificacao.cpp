@@ -172,6 +172,9 @@ void FluxoIdentificacao::Edit2Exit()
     const bool interna22 = codigoProtudoEtiquetaInterna.size() == kTamanhoEtiquetaInterna;
     if (texto != ordens.codigo_produto_old && !interna22 && tela.etiquetasEmConferencia() > 0) {
         if (!tela.perguntaEstacao(mensagemTrocaCancelaEtiquetas(), 13)) {
+            // The product stays the one of the labels read: the refused code is not remembered.
+            ordens.codigo_produto_new = ordens.codigo_produto_old;
+            codigo_produto_new_pecas = codigo_produto_old_pecas;
             tela.setTextoProduto(ordens.codigo_produto_old);
             return;
         }
