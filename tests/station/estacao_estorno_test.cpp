@@ -5,9 +5,11 @@
 #include "platform/db/OracleDate.h"
 #include "platform/ui/Messages.h"
 #include "station/U_ImpressaoEtiquetas.h"
+#include "station/U_ControleParadaProducao.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "tools/scale/BalancaVirtual.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -124,4 +126,24 @@ INSERT INTO "TARVO_PCP.CONTROLE_PARADA_PRODUCAO" (ID_CONTROLE_PARADA_PRODUCAO, I
                                         FROM "TARVO_PCP.CONTROLE_PARADA_PRODUCAO")"))
                   .toString(),
               QStringLiteral("10|TARVO|1"));
+}
+
+TEST_F(EstacaoEstornoTest, AChangeOfLineReachesTheStopControl)
+{
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PARAMETROS" SET UTILIZA_CONTROLE_PARADAS = 1, TEMPO_OCIOSO_CTRL_PARADAS = 5;
+                           UPDATE "TARVO_RH.FUNCIONARIO" SET IMPRIMIR_ETIQUETA_MIUDOS = 1)"));
+    ModalScript script;
+    double antes = -1, depois = -1;
+    esperaEstacao(script, [&](TF_ImpressaoEtiquetas &e) {
+        ASSERT_TRUE(e.pnlParar->isVisible());
+        ASSERT_NE(e.F_ControleParadaProducao, nullptr);
+        antes = e.F_ControleParadaProducao->vIdLinhaProducaoAtiva;
+        e.DBLookupComboBox2->setCurrentIndex(e.DBLookupComboBox2->findText(QStringLiteral("MIUDOS")));
+        e.DBLookupComboBox2CloseUp();
+        depois = e.F_ControleParadaProducao->vIdLinhaProducaoAtiva;
+    });
+    abreEstacao();
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_EQ(antes, 1);
+    EXPECT_EQ(depois, 2);
 }
