@@ -248,31 +248,7 @@ void TF_ImpressaoEtiquetas::FormShow()
     vHabilitado_UE = inteiro(campo(Q_Parametros, "HABILITADO_UE")) == 1;
 
     // Scales of the workstation.
-    nomeTerminal = NomeTerminal();
-    abreBalancas(nomeTerminal, empresa);
-    if (qryBalanca.eof()) {
-        fl::ui::warning(this, QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
-        B_Producao->setEnabled(false);
-    } else {
-        B_Producao->setEnabled(true);
-    }
-    fl::station::preencheCombo(cmbBalanca, qryBalanca, QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"), QStringLiteral("DESCRICAO_BALANCA"),
-                               campo(qryBalanca, "ID_PARAMETRO_BALANCA_ITEM"));
-    AjustaComboBalanca();
-
-    parametroPeriferico = CarregaParametroBalanca(empresa.toInt(), nomeTerminal, inteiro(campo(qryBalanca, "ID_PARAMETRO_BALANCA_ITEM")));
-    ComDataPacketBalanca->setStartString(parametroPeriferico.CaracterInicio ? QString(QChar(parametroPeriferico.CaracterInicio)) : QString());
-    ComDataPacketBalanca->setStopString(parametroPeriferico.CaracterFim ? QString(QChar(parametroPeriferico.CaracterFim)) : QString());
-    if (parametroPeriferico.TerminalSemPortaSerial) {
-        b_Liga->hide();
-        parametrizado = false;
-    } else {
-        AbreLeitorEstacao();
-        b_Liga->setVisible(lg && !lg->arquivo_balanca.isEmpty());
-        parametrizado = true;
-        if (!qryBalanca.eof())
-            cmbBalancaClick(); // configures the parser and opens the scale's port or socket
-    }
+    carregaBalancas(empresa);
     if (replicar == 0 && Origem != QLatin1String("P") && Origem != QLatin1String("E")) {
         BitBtn3->setEnabled(false);
         LedConfirma->setLigado(false);

@@ -371,6 +371,8 @@ public:
     bool ProdutoPorCodigoBarras();
     // A change of line or process in the station's header.
     void DBLookupComboBox2CloseUp();
+    // A line of another company than the loaded scales' reloads that company's scales and ports.
+    bool trocaEmpresaBalancas(const QVariant &empresa);
     void cmbProcessoDetalheCloseUp();
     // The pieces edit: entering it without a product, leaving it (range of the order item).
     void AdrockSpinEdit1Enter();
@@ -430,6 +432,8 @@ private:
     // Leaving a date edit: weighing resumes; a date after today is refused and reset.
     void saiDaData(QDateEdit *edit);
     void fechaBalancas();
+    void carregaBalancas(const QVariant &empresa);
+    QVariant m_empresaBalancas; // company of the loaded scale list
     void despachaLeitura(const QString &pacote);
     void aplicaResultadoMarca(const fl::station::ResultadoMarca &r);
     fl::station::EntradaMarca entradaMarca();

@@ -714,6 +714,9 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
     const QVariant empresa = lg->linha(QStringLiteral("CODIGO_EMPRESA"));
     abreParametros(empresa);
     Q_ParametrosAfterOpen();
+    // A line of another company brings that company's scales and ports.
+    if (!trocaEmpresaBalancas(empresa) && !B_Producao->isEnabled())
+        B_Producao->setEnabled(true);
     FluxoIdentificacao &f = identificacao();
     if (DBLookupComboBox2->currentText() != m_linhaLembrada) {
         cmbPrioridadeOP->clear();

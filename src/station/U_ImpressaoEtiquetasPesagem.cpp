@@ -16,6 +16,7 @@
 #include "platform/devices/PacketSplitter.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Messages.h"
 #include "station/Lampada.h"
 #include "station/ListaDados.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
@@ -75,6 +76,55 @@ QString TF_ImpressaoEtiquetas::modeloBalanca() const
 }
 
 // --- ports -------------------------------------------------------------------------------------
+
+// The workstation's scales of `empresa`: the scale list and combo, the configuration, the packet
+// start and stop strings, the reader and the scale's port (start-up, and a line of another company).
+void TF_ImpressaoEtiquetas::carregaBalancas(const QVariant &empresa)
+{
+    TF_ImpressaoEtiquetasLogin *lg = m_login;
+    nomeTerminal = NomeTerminal();
+    m_empresaBalancas = empresa;
+    abreBalancas(nomeTerminal, empresa);
+    if (qryBalanca.eof()) {
+        fl::ui::warning(this, QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
+        B_Producao->setEnabled(false);
+    } else {
+        B_Producao->setEnabled(true);
+    }
+    fl::station::preencheCombo(cmbBalanca, qryBalanca, QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"), QStringLiteral("DESCRICAO_BALANCA"),
+                               valor(qryBalanca, QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")));
+    AjustaComboBalanca();
+
+    parametroPeriferico = CarregaParametroBalanca(empresa.toInt(), nomeTerminal, valor(qryBalanca, QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).toInt());
+    ComDataPacketBalanca->setStartString(parametroPeriferico.CaracterInicio ? QString(QChar(parametroPeriferico.CaracterInicio)) : QString());
+    ComDataPacketBalanca->setStopString(parametroPeriferico.CaracterFim ? QString(QChar(parametroPeriferico.CaracterFim)) : QString());
+    if (parametroPeriferico.TerminalSemPortaSerial) {
+        b_Liga->hide();
+        parametrizado = false;
+    } else {
+        AbreLeitorEstacao();
+        b_Liga->setVisible(lg && !lg->arquivo_balanca.isEmpty());
+        parametrizado = true;
+        if (!qryBalanca.eof())
+            cmbBalancaClick(); // configures the parser and opens the scale's port or socket
+    }
+}
+
+// A line of another company than the loaded scales': those ports are closed and freed and the
+// company's own scales are loaded as at start-up. Returns whether it reloaded.
+bool TF_ImpressaoEtiquetas::trocaEmpresaBalancas(const QVariant &empresa)
+{
+    if (m_empresaBalancas.isValid() && m_empresaBalancas.toString() == empresa.toString())
+        return false;
+    ComDataPacketBalanca->setPort(nullptr);
+    fechaBalancas();
+    if (!ComPortBalanca) // it was one of the freed ports: back to the screen's own port
+        ComPortBalanca = findChild<fl::devices::SerialPort *>(QStringLiteral("ComPortBalanca"), Qt::FindDirectChildrenOnly);
+    FechaPortaComunicacao(ComPortLeitor);
+    cmbBalanca->clear();
+    carregaBalancas(empresa);
+    return true;
+}
 
 void TF_ImpressaoEtiquetas::CriaListaBalancas()
 {

@@ -311,4 +311,46 @@ TEST_F(IdentificacaoTela, CarregarGrfOpensThePackageScreenWithTheOrdersLayouts)
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
 
+TEST_F(IdentificacaoTela, ALineOfAnotherCompanyBringsThatCompanysScales)
+{
+    // Company 2 has a scale of its own for this workstation, on a TCP port.
+    exec(QStringLiteral(R"(
+INSERT INTO "TARVO_FIS.EMPRESA" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (2, 'SEGUNDA EMPRESA');
+INSERT INTO "TARVO_PCP.PARAMETROS" (CODIGO_EMPRESA, PRODUCAO, HORA_INICIO_DIA) VALUES (2, 31, NULL);
+)"));
+    exec(QStringLiteral(R"(
+INSERT INTO "TARVO_PCP.PARAMETRO_BALANCA" (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA, ESTACAO, NOME_ALIAS, BALANCA, TIPO_LEITOR,
+  PORTA, BITS_SEGUNDOS, BITS_DADOS, BITS_PARADA, PARIDADE, CONTROLE_FLUXO, INICIO_STRING, FIM_STRING, POSICOES_PESO,
+  TAMANHO_STRING, NUMERO_DECIMAIS, POSICOES_ESTAB, CARACTER_ESTAB, QUANTIDADE_VERIFICACAO_PESO, UTILIZA_ESTABILIZACAO_BALANCA,
+  TERMINAL_SEM_PORTA_SERIAL, PORTA_IMPRESSORA_1)
+SELECT 2, 2, ESTACAO, NOME_ALIAS, BALANCA, TIPO_LEITOR, PORTA, BITS_SEGUNDOS, BITS_DADOS, BITS_PARADA, PARIDADE, CONTROLE_FLUXO,
+  INICIO_STRING, FIM_STRING, POSICOES_PESO, TAMANHO_STRING, NUMERO_DECIMAIS, POSICOES_ESTAB, CARACTER_ESTAB,
+  QUANTIDADE_VERIFICACAO_PESO, UTILIZA_ESTABILIZACAO_BALANCA, TERMINAL_SEM_PORTA_SERIAL, PORTA_IMPRESSORA_1
+  FROM "TARVO_PCP.PARAMETRO_BALANCA" WHERE ID_PARAMETRO_BALANCA = 1;
+INSERT INTO "TARVO_PCP.PARAMETRO_BALANCA_ITEM" (ID_PARAMETRO_BALANCA_ITEM, ID_PARAMETRO_BALANCA, ID_BALANCA, DESCRICAO_BALANCA,
+  PADRAO, COMUNICACAO, PORTA, IP, IP_PORTA, DETECTAR_PORTA_SERIAL) VALUES (2, 2, 1, 'BALANCA DA EMPRESA 2', 1, 'I', NULL, '127.0.0.1', 1, 0);
+)"));
+    // The line list holds the lines of one company, so the reload a line of another company
+    // triggers is driven directly.
+    estacao([&](TF_ImpressaoEtiquetas &e) {
+        ASSERT_EQ(e.cmbBalanca->currentText(), QStringLiteral("BALANCA DA LINHA"));
+        EXPECT_FALSE(e.trocaEmpresaBalancas(1)); // the same company: nothing reloaded
+        EXPECT_TRUE(e.trocaEmpresaBalancas(2));
+        EXPECT_EQ(e.cmbBalanca->count(), 1);
+        EXPECT_EQ(e.cmbBalanca->currentText(), QStringLiteral("BALANCA DA EMPRESA 2"));
+        EXPECT_EQ(e.qryBalanca.field(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
+        EXPECT_EQ(e.qryBalanca.field(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger(), 2);
+        EXPECT_TRUE(e.B_Producao->isEnabled());
+        // Back to the first company: its serial scale again, on a port that exists.
+        EXPECT_TRUE(e.trocaEmpresaBalancas(1));
+        EXPECT_EQ(e.cmbBalanca->currentText(), QStringLiteral("BALANCA DA LINHA"));
+        EXPECT_EQ(e.qryBalanca.field(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 1);
+        EXPECT_NE(e.ComPortBalanca, nullptr);
+        // The line combo path runs it without a change of company.
+        e.DBLookupComboBox2CloseUp();
+        EXPECT_EQ(e.qryBalanca.field(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 1);
+    });
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+}
+
 } // namespace
