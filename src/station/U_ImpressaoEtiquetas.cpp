@@ -577,6 +577,26 @@ void TF_ImpressaoEtiquetas::CheckBox1Click()
     replicar = CheckBox1->isChecked() ? 1 : 0;
 }
 
+// The graphics of the order shown: its items' layouts (Q_GRF), then the layouts with graphics
+// packages (Q_CarregaGRF); "&Carregar GRF" shows once the latter is open.
+void TF_ImpressaoEtiquetas::abreGrfOrdem(qint64 idTabelaPcp)
+{
+    Q_GRF.close();
+    Q_CarregaGRF.close();
+    bool mostra = false;
+    if (idTabelaPcp > 0) {
+        LimpaClausulaIn(88);
+        InsereClausulaIn(88, static_cast<double>(idTabelaPcp));
+        Q_GRF.open();
+        if (!Q_GRF.eof()) {
+            Q_CarregaGRF.param(QStringLiteral("ID_TABELA_PCP")).setValue(idTabelaPcp);
+            Q_CarregaGRF.open();
+            mostra = true;
+        }
+    }
+    mostraBotaoBarra(btnCarregarGRF, mostra);
+}
+
 void TF_ImpressaoEtiquetas::btnCarregarGRFClick()
 {
     LimpaClausulaIn(99);

@@ -396,6 +396,7 @@ public:
     void Q_BuscaPalletAfterOpen();
     // Shows or hides a button of the top tool bar (they hide through their actions).
     void mostraBotaoBarra(QWidget *botao, bool visivel);
+    void abreGrfOrdem(qint64 idTabelaPcp);
     // What the box label job reopens after each box: runs Q_BuscaPalletAfterOpen.
     ConsultaTela *consultaPallet = nullptr;
     // What the reversal and copy actions need from this screen.

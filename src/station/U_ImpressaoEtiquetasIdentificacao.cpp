@@ -120,6 +120,7 @@ public:
             e->Habilita_Desabilita_Botoes(false);
         }
         e->mostraBotaoBarra(e->btnEtqPallet, !atualOfertada.isEmpty() && atualOfertada.first().imprimeEtiquetaPallet == 1);
+        e->abreGrfOrdem(mostrada);
     }
     // Q_OrdemProducao on the order shown, so the pallet panel reads that order's item.
     void posicionaOrdem(qint64 idTabelaPcp)

@@ -304,9 +304,24 @@ TEST_F(IdentificacaoTela, AnotherProductCancelsTheLabelsInConferenceOnlyWhenConf
 
 TEST_F(IdentificacaoTela, CarregarGrfOpensThePackageScreenWithTheOrdersLayouts)
 {
+    // The order item's layout 7 has a graphics package.
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET ID_LAYOUT_EXP = 7;
+INSERT INTO "TARVO_PCP.PACOTE_GRF" (ID_PACOTE_GRF, DESCRICAO) VALUES (3, 'LOGOS');
+INSERT INTO "TARVO_VEN.LAYOUT_EXP_GRF" (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (7, 3);)"));
     estacao([&](TF_ImpressaoEtiquetas &e) {
+        EXPECT_FALSE(botaoNaBarra(e, e.btnCarregarGRF));
+        e.B_Producao->click();
+        digita(e, QStringLiteral("1001"));
+        // The order shown has layouts with graphics: the button shows, and lists the order's layouts.
+        EXPECT_TRUE(botaoNaBarra(e, e.btnCarregarGRF));
+        ASSERT_TRUE(e.Q_CarregaGRF.active());
+        EXPECT_EQ(e.Q_CarregaGRF.field(QStringLiteral("ID_PACOTE_GRF")).asInteger(), 3);
         script.expect(QStringLiteral("F_ImpressaoEtiquetaInternaGRF"), [](QWidget *w) { click(w, QStringLiteral("B_Sair")); });
         e.btnCarregarGRFClick();
+        // A change of line hides it again.
+        e.DBLookupComboBox2->setCurrentIndex(e.DBLookupComboBox2->findText(QStringLiteral("MIUDOS")));
+        e.DBLookupComboBox2CloseUp();
+        EXPECT_FALSE(botaoNaBarra(e, e.btnCarregarGRF));
     });
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
