@@ -54,6 +54,12 @@ void fnSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 } // namespace
 
+void registerTestPackage(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "tarvo_pcp.pkg_teste.grava", 1, SQLITE_UTF8, nullptr, fnGrava, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tarvo_pcp.pkg_teste.recusa", 0, SQLITE_UTF8, nullptr, fnRecusa, nullptr, nullptr, nullptr);
+}
+
 void DbFixture::SetUp()
 {
     fl::db::ServerClock::reset();
@@ -71,8 +77,7 @@ void DbFixture::SetUp()
         "INSERT INTO \"TARVO_PCP.PARAMETRO_BALANCA_ITEM\" VALUES (11, 1, 100, 'COM5', 1);"
         "INSERT INTO \"TARVO_PCP.BALANCA\" VALUES (100, 'MODELO X');");
     sqlite3_create_function_v2(m_host, "tarvo.pkg_tarvo.get_empresa", 0, SQLITE_UTF8, nullptr, fnGetEmpresa, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_host, "tarvo_pcp.pkg_teste.grava", 1, SQLITE_UTF8, nullptr, fnGrava, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_host, "tarvo_pcp.pkg_teste.recusa", 0, SQLITE_UTF8, nullptr, fnRecusa, nullptr, nullptr, nullptr);
+    registerTestPackage(m_host);
     sqlite3_create_function_v2(m_host, "tarvo_pcp.pkg_teste.v_flag", -1, SQLITE_UTF8, nullptr, fnFlag, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_host, "set_role", 2, SQLITE_UTF8, nullptr, fnSetRole, nullptr, nullptr, nullptr);
     m_db = std::make_unique<fl::db::Database>(QStringLiteral("Data_Base"));

@@ -9,6 +9,10 @@
 
 struct sqlite3;
 
+// Registers the test package on `db`: tarvo_pcp.pkg_teste.grava(x) records x in
+// TARVO_PCP.REGISTRO(VALOR); tarvo_pcp.pkg_teste.recusa() refuses as a package does.
+void registerTestPackage(sqlite3 *db);
+
 // A real in-memory SQLite connection with a small plant-like schema, a few package functions
 // and the library's database "Data_Base" attached to it.
 class DbFixture : public ::testing::Test {

@@ -2,6 +2,7 @@
 // (with orafce) from the suite's test cluster. One table of cases, Oracle text in, rows out;
 // each backend gets the same small schema and the same two package procedures.
 
+#include "DbFixture.h"
 #include "support/PgCluster.h"
 
 #include "platform/db/Database.h"
@@ -20,26 +21,6 @@ using fl::db::TransactionGuard;
 namespace {
 
 enum class Backend { Sqlite, Postgres };
-
-// tarvo_pcp.pkg_teste.grava(x) records x; tarvo_pcp.pkg_teste.recusa() refuses as a package does.
-void sqliteGrava(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    sqlite3 *db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO \"TARVO_PCP.REGISTRO\"(VALOR) VALUES (?1)", -1, &st, nullptr);
-    sqlite3_bind_value(st, 1, argv[0]);
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    else
-        sqlite3_result_null(ctx);
-}
-
-void sqliteRecusa(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    sqlite3_result_error(ctx, "ORA-20001: Pallet encerrado", -1);
-}
 
 const char *const kSqliteSchema =
     "CREATE TABLE FL_SEQUENCES (NAME TEXT PRIMARY KEY COLLATE NOCASE, LAST_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1);"
@@ -72,8 +53,7 @@ protected:
         if (GetParam() == Backend::Sqlite) {
             ASSERT_EQ(sqlite3_open(":memory:", &m_sqlite), SQLITE_OK);
             ASSERT_EQ(sqlite3_exec(m_sqlite, kSqliteSchema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_sqlite);
-            sqlite3_create_function(m_sqlite, "tarvo_pcp.pkg_teste.grava", 1, SQLITE_UTF8, nullptr, sqliteGrava, nullptr, nullptr);
-            sqlite3_create_function(m_sqlite, "tarvo_pcp.pkg_teste.recusa", 0, SQLITE_UTF8, nullptr, sqliteRecusa, nullptr, nullptr);
+            registerTestPackage(m_sqlite);
             m_db->attach(m_sqlite);
             return;
         }
