@@ -230,7 +230,7 @@ FunctionNames functionNames(PGconn *conn)
     PGresult *res = PQexec(conn, "SELECT n.nspname || '.' || replace(p.proname, '__', '.') FROM pg_proc p "
                                  "JOIN pg_namespace n ON n.oid = p.pronamespace "
                                  "WHERE n.nspname IN ('tarvo','tarvo_pcp','tarvo_ven','tarvo_mat','tarvo_pec',"
-                                 "'tarvo_fin','tarvo_rh','tarvo_fis','tarvo_nfe')");
+                                 "'tarvo_fin','tarvo_rh','tarvo_fis','tarvo_nfe','fl_auth')");
     if (PQresultStatus(res) == PGRES_TUPLES_OK)
         for (int i = 0; i < PQntuples(res); ++i)
             out.insert(QString::fromUtf8(PQgetvalue(res, i, 0)).toLower());
