@@ -91,12 +91,13 @@ END $$;
 -- tarvo_pcp.pkg_conta_corrente_lote.incluir(id_lote_entrada, id_documento, sequencial_produto,
 -- codigo_almoxarifado, numero_caixa, data_producao, peso, id_lote_entrada_origem,
 -- tipo_movimento, especie_movimento, entrada_saida, ind_estorno): one stock movement of a box.
--- A movement type without accounting set-up is an online accounting failure (CTB_ONLINE).
+-- A movement type without accounting set-up is an online accounting failure (CTB_ONLINE): it is
+-- kept as an inconsistency of the accounting package.
 CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_conta_corrente_lote__incluir(
   p_caixa numeric, p_documento numeric, p_produto numeric, p_almoxarifado numeric, p_numero text,
   p_data timestamp, p_peso numeric, p_origem numeric, p_tipo numeric, p_especie text, p_es text, p_estorno numeric)
 RETURNS void LANGUAGE plpgsql AS $$
-DECLARE v_es text := upper(btrim(COALESCE(p_es, '')));
+DECLARE v_es text := upper(btrim(COALESCE(p_es, ''))); v_texto text;
 BEGIN
   IF p_caixa IS NULL THEN
     RAISE EXCEPTION 'ORA-20601: Caixa não informada!';
@@ -105,8 +106,10 @@ BEGIN
     RAISE EXCEPTION 'ORA-20601: Lançamento "%" inválido: informe E (entrada) ou S (saída)!', v_es;
   END IF;
   IF NOT EXISTS (SELECT 1 FROM tarvo_mat.tipo_movimentacao WHERE codigo_tipo_movimentacao = p_tipo) THEN
-    RAISE EXCEPTION 'ORA-20950: CTB_ONLINE - Inconsistência na contabilização on-line. Tipo de movimentação % sem configuração contábil.',
-      COALESCE(trim_scale(p_tipo)::text, '(vazio)');
+    v_texto := format('Tipo de movimentação %s sem configuração contábil.', COALESCE(trim_scale(p_tipo)::text, '(vazio)'));
+    -- Kept for the inconsistency list: it outlives the rollback of this posting.
+    PERFORM floorline.guarda_inconsistencia(trim_scale(p_caixa)::text, 'CAIXA', COALESCE(p_numero, trim_scale(p_caixa)::text), v_texto);
+    RAISE EXCEPTION 'ORA-20950: CTB_ONLINE - Inconsistência na contabilização on-line. %', v_texto;
   END IF;
   INSERT INTO tarvo_pcp.conta_corrente_lote
     (id_lote_entrada, id_documento, sequencial_produto, codigo_almoxarifado, numero_caixa, data_producao, peso,

@@ -49,13 +49,25 @@ END $$;
 
 -- tarvo_fis.pkg_inconsistencia_contabil: the online accounting collects inconsistencies while a
 -- posting fails (adiciona_inconsistencia); grava_inconsistencia writes them to
--- TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO and zera_inconsistencia forgets them. They are kept
--- in a temporary table of the session.
-CREATE OR REPLACE FUNCTION floorline.inconsistencias_prepara() RETURNS void LANGUAGE plpgsql AS $$
+-- TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO and zera_inconsistencia forgets them. Like a package
+-- variable they must outlive the rollback of the failed posting, so they wait in a private
+-- orafce pipe of the session (shared memory, not transactional) instead of a table; the pipe
+-- is removed once written or forgotten, so idle sessions hold none.
+CREATE OR REPLACE FUNCTION floorline.pipe_inconsistencias() RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT 'fl_inconsistencias_' || pg_backend_pid() || '_'
+         || COALESCE((SELECT trunc(extract(epoch FROM backend_start) * 1000)::bigint FROM pg_stat_activity
+                       WHERE pid = pg_backend_pid()), 0)
+$$;
+
+CREATE OR REPLACE FUNCTION floorline.guarda_inconsistencia(p_chave text, p_especie text, p_documento text, p_descricao text)
+RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-  IF to_regclass('pg_temp.fl_inconsistencia') IS NULL THEN
-    CREATE TEMP TABLE fl_inconsistencia (
-      ordem bigint GENERATED ALWAYS AS IDENTITY, chave varchar, especie varchar, documento varchar, descricao varchar);
+  PERFORM dbms_pipe.pack_message(COALESCE(p_chave, ''));
+  PERFORM dbms_pipe.pack_message(COALESCE(p_especie, ''));
+  PERFORM dbms_pipe.pack_message(COALESCE(p_documento, ''));
+  PERFORM dbms_pipe.pack_message(p_descricao);
+  IF dbms_pipe.send_message(floorline.pipe_inconsistencias(), 0) <> 0 THEN
+    RAISE EXCEPTION 'ORA-20950: Inconsistências contábeis em excesso na sessão!';
   END IF;
 END $$;
 
@@ -66,24 +78,27 @@ BEGIN
   IF p_descricao IS NULL THEN
     RAISE EXCEPTION 'ORA-20950: Descrição da inconsistência não informada!';
   END IF;
-  PERFORM floorline.inconsistencias_prepara();
-  INSERT INTO pg_temp.fl_inconsistencia (chave, especie, documento, descricao)
-  VALUES (p_chave, p_especie, p_documento, p_descricao);
+  PERFORM floorline.guarda_inconsistencia(p_chave, p_especie, p_documento, p_descricao);
 END $$;
 
 CREATE OR REPLACE FUNCTION tarvo_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void LANGUAGE plpgsql AS $$
+DECLARE v_pipe text := floorline.pipe_inconsistencias(); v_agora timestamp := LOCALTIMESTAMP;
+        v_empresa numeric := tarvo.pkg_tarvo__get_empresa(); v_chave text; v_especie text; v_documento text;
 BEGIN
-  PERFORM floorline.inconsistencias_prepara();
-  INSERT INTO tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)
-  SELECT tarvo.pkg_tarvo__get_empresa(), LOCALTIMESTAMP, chave, especie, documento, descricao
-    FROM pg_temp.fl_inconsistencia ORDER BY ordem;
-  DELETE FROM pg_temp.fl_inconsistencia;
+  WHILE dbms_pipe.receive_message(v_pipe, 0) = 0 LOOP
+    v_chave := NULLIF(dbms_pipe.unpack_message_text(), '');
+    v_especie := NULLIF(dbms_pipe.unpack_message_text(), '');
+    v_documento := NULLIF(dbms_pipe.unpack_message_text(), '');
+    INSERT INTO tarvo_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)
+    VALUES (v_empresa, v_agora, v_chave, v_especie, v_documento, dbms_pipe.unpack_message_text());
+  END LOOP;
+  PERFORM dbms_pipe.remove_pipe(v_pipe);
 END $$;
 
 CREATE OR REPLACE FUNCTION tarvo_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-  PERFORM floorline.inconsistencias_prepara();
-  DELETE FROM pg_temp.fl_inconsistencia;
+  PERFORM dbms_pipe.purge(floorline.pipe_inconsistencias());
+  PERFORM dbms_pipe.remove_pipe(floorline.pipe_inconsistencias());
 END $$;
 
 -- tarvo_ven.pkg_layout_exp.setar_data_utilizacao(id_layout_exp): the layout was used now.

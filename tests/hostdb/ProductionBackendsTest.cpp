@@ -158,6 +158,11 @@ TEST_P(ProductionBackends, StockMovementsAreRecordedAndRefusedWithTheirTexts)
         EXPECT_EQ(run(incluir, c.args), QString::fromUtf8(c.error));
     }
     EXPECT_EQ(count("TARVO_PCP.CONTA_CORRENTE_LOTE"), QStringLiteral("1"));
+    // The failed postings' inconsistencies outlived their rollback: the error window lists them.
+    EXPECT_EQ(run(QStringLiteral("BEGIN  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;")), QString());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) || '|' || MIN(CHAVE) || '|' || MIN(ESPECIE) || '|' || MIN(DOCUMENTO) || '|' || MIN(DESCRICAO_ERRO)"
+                                   " FROM TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO")),
+              QStringLiteral("2|101|CAIXA|000000000101|Tipo de movimentação (vazio) sem configuração contábil."));
 }
 
 TEST_P(ProductionBackends, AnOrderFinishesWhenEveryItemIsConcludedAndReadersTellItsState)
