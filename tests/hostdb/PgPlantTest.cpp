@@ -40,6 +40,7 @@ TEST_P(PlantBackends, AttachingABoxRefusesWhatThePackageRefusesWithItsText)
         {1, 102, "ORA-20104: Caixa 000000000102 cancelada!"},
         {1, 103, "ORA-20105: Caixa 000000000103 expedida!"},
         {1, 104, "ORA-20107: Caixa 000000000104 estornada!"},
+        {1, QStringLiteral("abc"), "ORA-01722: número inválido"},
     };
     for (const AttachCase &c : cases) {
         SCOPED_TRACE(c.error);

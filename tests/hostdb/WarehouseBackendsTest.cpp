@@ -231,6 +231,7 @@ TEST_P(WarehouseBackends, TransferringABoxMovesItToTheChamberAndAddressOrRefuses
         {{2, 101, 11}, "ORA-20115: O endereço C1-UNICO não pertence à câmara informada!"},
         {{1, 101, 14}, "ORA-20112: Endereço C1-BLOQUEADO bloqueado!"},
         {{1, 101, 15}, "ORA-20111: Endereço 15 não cadastrado ou inativo!"},
+        {{1, QStringLiteral("cento e um"), QVariant()}, "ORA-01722: número inválido"},
     };
     const QString before = state();
     for (const auto &c : cases) {

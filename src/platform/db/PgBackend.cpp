@@ -170,6 +170,9 @@ bool isRetryable(const char *state)
         message = QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(message);
     else if (state && qstrcmp(state, "22012") == 0)
         message = QStringLiteral("ORA-01476: divisor is equal to zero");
+    else if (state && qstrcmp(state, "22P02") == 0
+             && message.contains(QRegularExpression(QStringLiteral("type (numeric|bigint|integer|smallint|real|double precision)"))))
+        message = QStringLiteral("ORA-01722: número inválido"); // text that is no number where a number goes
     const int code = isRetryable(state) ? kRetryable : 1;
     PQclear(res);
     throw DbError(message, callerSql, code);
