@@ -62,21 +62,56 @@ BEGIN
   END IF;
 END $$;
 
--- An active address: refusals for no address and an unknown or inactive one.
-CREATE OR REPLACE FUNCTION floorline.endereco_ativo(p_endereco numeric, OUT descricao varchar, OUT id_camara bigint,
-                                                    OUT tipo varchar, OUT posicoes bigint, OUT bloqueado boolean)
+-- An address that may take pallets or boxes: refusals for no address, an unknown or inactive
+-- one, one outside the given chamber (when one is given) and a blocked one.
+CREATE OR REPLACE FUNCTION floorline.endereco_utilizavel(p_endereco numeric, p_camara numeric, OUT descricao varchar,
+                                                         OUT id_camara bigint, OUT tipo varchar, OUT posicoes bigint)
 LANGUAGE plpgsql AS $$
+DECLARE v_bloqueado boolean;
 BEGIN
   IF p_endereco IS NULL THEN
     RAISE EXCEPTION 'ORA-20111: Endereço não informado!';
   END IF;
   SELECT e.descricao, e.id_camara, e.tipo_endereco, COALESCE(e.numero_posicoes, 0), e.situacao = 'B'
-    INTO descricao, id_camara, tipo, posicoes, bloqueado
+    INTO descricao, id_camara, tipo, posicoes, v_bloqueado
     FROM tarvo_mat.endereco_almoxarifado e
    WHERE e.id_endereco_almoxarifado = p_endereco AND e.ativo = 1;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20111: Endereço % não cadastrado ou inativo!', trim_scale(p_endereco);
   END IF;
+  IF p_camara IS NOT NULL AND p_camara <> id_camara THEN
+    RAISE EXCEPTION 'ORA-20115: O endereço % não pertence à câmara informada!', descricao;
+  END IF;
+  IF v_bloqueado THEN
+    RAISE EXCEPTION 'ORA-20112: Endereço % bloqueado!', descricao;
+  END IF;
+END $$;
+
+-- A box that may still be stored or moved, locked: refusals for no box, an unknown one, and a
+-- cancelled, shipped or reversed one. Answers its printed number.
+CREATE OR REPLACE FUNCTION floorline.caixa_disponivel(p_caixa numeric) RETURNS varchar LANGUAGE plpgsql AS $$
+DECLARE c record;
+BEGIN
+  IF p_caixa IS NULL THEN
+    RAISE EXCEPTION 'ORA-20103: Caixa não informada!';
+  END IF;
+  SELECT numero_caixa, COALESCE(cancelado, 0) AS cancelado,
+         CASE WHEN COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL THEN 1 ELSE 0 END AS expedido,
+         COALESCE(estorno, 0) AS estorno
+    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
+  END IF;
+  IF c.cancelado <> 0 THEN
+    RAISE EXCEPTION 'ORA-20104: Caixa % cancelada!', c.numero_caixa;
+  END IF;
+  IF c.expedido <> 0 THEN
+    RAISE EXCEPTION 'ORA-20105: Caixa % expedida!', c.numero_caixa;
+  END IF;
+  IF c.estorno <> 0 THEN
+    RAISE EXCEPTION 'ORA-20107: Caixa % estornada!', c.numero_caixa;
+  END IF;
+  RETURN c.numero_caixa;
 END $$;
 
 -- desmontar_pallet(id_pallet, expedicao): every box leaves the pallet, the pallet leaves its
@@ -117,13 +152,7 @@ BEGIN
   PERFORM 1 FROM tarvo_mat.endereco_almoxarifado
    WHERE id_endereco_almoxarifado IN (p_endereco, p.id_endereco_almoxarifado)
    ORDER BY id_endereco_almoxarifado FOR UPDATE;
-  e := floorline.endereco_ativo(p_endereco);
-  IF p_camara IS NOT NULL AND p_camara <> e.id_camara THEN
-    RAISE EXCEPTION 'ORA-20115: O endereço % não pertence à câmara informada!', e.descricao;
-  END IF;
-  IF e.bloqueado THEN
-    RAISE EXCEPTION 'ORA-20112: Endereço % bloqueado!', e.descricao;
-  END IF;
+  e := floorline.endereco_utilizavel(p_endereco, p_camara);
   IF p.id_endereco_almoxarifado = p_endereco THEN
     IF p.id_camara IS DISTINCT FROM e.id_camara THEN
       UPDATE tarvo_pcp.pallet SET id_camara = e.id_camara WHERE id_pallet = p_pallet;
@@ -161,7 +190,6 @@ END $$;
 CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_enderecamento_caixa__transferir_caixa_camara_end(
   p_camara numeric, p_caixa numeric, p_endereco numeric)
 RETURNS void LANGUAGE plpgsql AS $$
-DECLARE c record; e record;
 BEGIN
   IF p_camara IS NULL THEN
     RAISE EXCEPTION 'ORA-20110: Câmara não informada!';
@@ -169,33 +197,9 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM tarvo_mat.camara WHERE id_camara = p_camara AND ativo = 1) THEN
     RAISE EXCEPTION 'ORA-20110: Câmara % não cadastrada ou inativa!', trim_scale(p_camara);
   END IF;
-  IF p_caixa IS NULL THEN
-    RAISE EXCEPTION 'ORA-20103: Caixa não informada!';
-  END IF;
-  SELECT numero_caixa, COALESCE(cancelado, 0) AS cancelado,
-         CASE WHEN COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL THEN 1 ELSE 0 END AS expedido,
-         COALESCE(estorno, 0) AS estorno
-    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa FOR UPDATE;
-  IF NOT FOUND THEN
-    RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
-  END IF;
-  IF c.cancelado <> 0 THEN
-    RAISE EXCEPTION 'ORA-20104: Caixa % cancelada!', c.numero_caixa;
-  END IF;
-  IF c.expedido <> 0 THEN
-    RAISE EXCEPTION 'ORA-20105: Caixa % expedida!', c.numero_caixa;
-  END IF;
-  IF c.estorno <> 0 THEN
-    RAISE EXCEPTION 'ORA-20107: Caixa % estornada!', c.numero_caixa;
-  END IF;
+  PERFORM floorline.caixa_disponivel(p_caixa);
   IF p_endereco IS NOT NULL THEN
-    e := floorline.endereco_ativo(p_endereco);
-    IF e.id_camara <> p_camara THEN
-      RAISE EXCEPTION 'ORA-20115: O endereço % não pertence à câmara informada!', e.descricao;
-    END IF;
-    IF e.bloqueado THEN
-      RAISE EXCEPTION 'ORA-20112: Endereço % bloqueado!', e.descricao;
-    END IF;
+    PERFORM floorline.endereco_utilizavel(p_endereco, p_camara);
   END IF;
   UPDATE tarvo_pcp.lote_entrada SET id_camara = p_camara, id_endereco_almoxarifado = p_endereco
    WHERE id_lote_entrada = p_caixa;
