@@ -48,8 +48,8 @@ BEGIN
 END $$;
 
 -- The pallet row, locked: refusals for no pallet and an unknown one.
-CREATE OR REPLACE FUNCTION floorline.pallet_bloqueado(p_pallet numeric, OUT situacao varchar, OUT id_camara bigint,
-                                                      OUT id_endereco_almoxarifado bigint)
+CREATE OR REPLACE FUNCTION floorline.trava_pallet(p_pallet numeric, OUT situacao varchar, OUT id_camara bigint,
+                                                  OUT id_endereco_almoxarifado bigint)
 LANGUAGE plpgsql AS $$
 BEGIN
   IF p_pallet IS NULL THEN
@@ -120,7 +120,7 @@ CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_pallet__desmontar_pallet(p_pallet numer
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE p record;
 BEGIN
-  p := floorline.pallet_bloqueado(p_pallet);
+  p := floorline.trava_pallet(p_pallet);
   IF p.situacao = 'E' THEN
     RAISE EXCEPTION 'ORA-20102: Pallet % encerrado!', trim_scale(p_pallet);
   END IF;
@@ -144,7 +144,7 @@ CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_pallet__alocar_pallet(p_pallet numeric,
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE p record; e record; v_outros bigint;
 BEGIN
-  p := floorline.pallet_bloqueado(p_pallet);
+  p := floorline.trava_pallet(p_pallet);
   IF p.situacao IS NULL OR p.situacao NOT IN ('C', 'I') THEN
     RAISE EXCEPTION 'ORA-20116: Pallet % na situação "%" não pode ser endereçado!', trim_scale(p_pallet), COALESCE(p.situacao, '');
   END IF;
@@ -180,7 +180,7 @@ END $$;
 CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_pallet__desalocar_pallet(p_pallet numeric) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE p record;
 BEGIN
-  p := floorline.pallet_bloqueado(p_pallet);
+  p := floorline.trava_pallet(p_pallet);
   PERFORM 1 FROM tarvo_mat.endereco_almoxarifado WHERE id_endereco_almoxarifado = p.id_endereco_almoxarifado FOR UPDATE;
   PERFORM floorline.libera_endereco(p_pallet, p.id_endereco_almoxarifado);
 END $$;
