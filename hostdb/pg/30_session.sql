@@ -54,9 +54,7 @@ END $$;
 -- orafce pipe of the session (shared memory, not transactional) instead of a table; the pipe
 -- is removed once written or forgotten, so idle sessions hold none.
 CREATE OR REPLACE FUNCTION floorline.pipe_inconsistencias() RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT 'fl_inconsistencias_' || pg_backend_pid() || '_'
-         || COALESCE((SELECT trunc(extract(epoch FROM backend_start) * 1000)::bigint FROM pg_stat_activity
-                       WHERE pid = pg_backend_pid()), 0)
+  SELECT 'fl_inconsistencias_' || floorline.sessao()
 $$;
 
 CREATE OR REPLACE FUNCTION floorline.guarda_inconsistencia(p_chave text, p_especie text, p_documento text, p_descricao text)

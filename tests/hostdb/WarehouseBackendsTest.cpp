@@ -241,6 +241,38 @@ TEST_P(WarehouseBackends, TransferringABoxMovesItToTheChamberAndAddressOrRefuses
     EXPECT_EQ(state(), before);
 }
 
+// The lists the screens hand to their queries (an addressing batch, the session's pallets)
+// belong to the session that wrote them.
+TEST_P(WarehouseBackends, ListsHandedToQueriesBelongToTheSession)
+{
+    const QString insere = QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:Chave, :Numero)");
+    const QString lista = QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.PALLET PA"
+                                         " WHERE PA.ID_PALLET IN (SELECT CI.NUMERO FROM TARVO.CLAUSULA_IN CI WHERE CI.CHAVE = :CHAVE_LISTA)");
+    if (postgres()) {
+        // Another workstation's list under the same key.
+        QString why;
+        PGconn *other = PgCluster::shared().connect(QStringLiteral("plant"), &why);
+        ASSERT_NE(other, nullptr) << why.toStdString();
+        PGresult *r = PQexec(other, "INSERT INTO tarvo.clausula_in (chave, numero) VALUES (7, 5), (7, 6)");
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(other);
+    }
+    for (int pallet : {1, 4})
+        ASSERT_EQ(run(insere, {7, pallet}), QString());
+    ASSERT_EQ(run(insere, {8, 3}), QString());
+    EXPECT_EQ(value(lista, {7}), QStringLiteral("2"));
+    EXPECT_EQ(run(QStringLiteral("DELETE TARVO.CLAUSULA_IN WHERE CHAVE = :Chave"), {7}), QString());
+    EXPECT_EQ(value(lista, {7}), QStringLiteral("0"));
+    EXPECT_EQ(value(lista, {8}), QStringLiteral("1"));
+    if (postgres()) {
+        // The other workstation's rows are still there, unseen.
+        PGresult *r = PQexec(m_pg, "SELECT COUNT(*) FROM floorline.clausula_in_sessao WHERE chave = 7");
+        EXPECT_STREQ(PQgetvalue(r, 0, 0), "2");
+        PQclear(r);
+    }
+}
+
 INSTANTIATE_ON_BOTH_BACKENDS(WarehouseBackends);
 
 // Two workstations on the server allocating pallets to the same single address: the second
