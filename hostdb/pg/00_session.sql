@@ -28,3 +28,11 @@ CREATE TABLE IF NOT EXISTS floorline.clausula_in_sessao (
 CREATE INDEX IF NOT EXISTS clausula_in_sessao_chave ON floorline.clausula_in_sessao (sessao, chave);
 CREATE OR REPLACE VIEW tarvo.clausula_in AS
   SELECT chave, numero, data, caracter FROM floorline.clausula_in_sessao WHERE sessao = floorline.sessao();
+
+-- Rows left by sessions that ended without clearing their lists are never seen again; this
+-- removes them (the plant's maintenance job may run it at any time).
+CREATE OR REPLACE FUNCTION floorline.limpa_sessoes_encerradas() RETURNS void LANGUAGE sql AS $$
+  DELETE FROM floorline.clausula_in_sessao c
+   WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
+                      WHERE c.sessao = a.pid || '_' || COALESCE(trunc(extract(epoch FROM a.backend_start) * 1000)::bigint, 0))
+$$;

@@ -248,6 +248,7 @@ TEST_P(WarehouseBackends, ListsHandedToQueriesBelongToTheSession)
     const QString insere = QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:Chave, :Numero)");
     const QString lista = QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.PALLET PA"
                                          " WHERE PA.ID_PALLET IN (SELECT CI.NUMERO FROM TARVO.CLAUSULA_IN CI WHERE CI.CHAVE = :CHAVE_LISTA)");
+    int otherPid = 0;
     if (postgres()) {
         // Another workstation's list under the same key.
         QString why;
@@ -256,6 +257,7 @@ TEST_P(WarehouseBackends, ListsHandedToQueriesBelongToTheSession)
         PGresult *r = PQexec(other, "INSERT INTO tarvo.clausula_in (chave, numero) VALUES (7, 5), (7, 6)");
         EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
         PQclear(r);
+        otherPid = PQbackendPID(other);
         PQfinish(other);
     }
     for (int pallet : {1, 4})
@@ -269,6 +271,20 @@ TEST_P(WarehouseBackends, ListsHandedToQueriesBelongToTheSession)
         // The other workstation's rows are still there, unseen.
         PGresult *r = PQexec(m_pg, "SELECT COUNT(*) FROM floorline.clausula_in_sessao WHERE chave = 7");
         EXPECT_STREQ(PQgetvalue(r, 0, 0), "2");
+        PQclear(r);
+        // That session ended (its server process is gone): maintenance removes its rows and
+        // keeps this session's.
+        const QByteArray alive = "SELECT 1 FROM pg_stat_activity WHERE pid = " + QByteArray::number(otherPid);
+        bool gone = false;
+        for (int i = 0; i < 100000 && !gone; ++i) {
+            r = PQexec(m_pg, alive.constData());
+            gone = PQntuples(r) == 0;
+            PQclear(r);
+        }
+        ASSERT_TRUE(gone) << "the other session's server process did not end";
+        PQclear(PQexec(m_pg, "SELECT floorline.limpa_sessoes_encerradas()"));
+        r = PQexec(m_pg, "SELECT COUNT(*) FROM floorline.clausula_in_sessao");
+        EXPECT_STREQ(PQgetvalue(r, 0, 0), "1");
         PQclear(r);
     }
 }
