@@ -291,58 +291,98 @@ TEST_P(WarehouseBackends, ListsHandedToQueriesBelongToTheSession)
 
 INSTANTIATE_ON_BOTH_BACKENDS(WarehouseBackends);
 
-// Two workstations on the server allocating pallets to the same single address: the second
-// waits for the first and is then refused, never putting a second pallet there.
-TEST(PlantServer, TwoWorkstationsNeverPutTwoPalletsInOneSingleAddress)
-{
-    ASSERT_PG_CLUSTER();
-    QString why;
-    ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("plant_race"), QStringLiteral("plant_template"),
-                                                       hostdb::pg::createPlantSchema, &why))
-        << why.toStdString();
-    PGconn *first = PgCluster::shared().connect(QStringLiteral("plant_race"), &why);
-    ASSERT_NE(first, nullptr) << why.toStdString();
-    PGconn *second = PgCluster::shared().connect(QStringLiteral("plant_race"), &why);
-    ASSERT_NE(second, nullptr) << why.toStdString();
-    const auto sql = [](PGconn *conn, const char *text) {
+// Two workstations on the server: the first runs a procedure in an open transaction, the
+// second calls another that needs the same rows. The second waits for the first and then
+// decides on what the first committed.
+class ServerRace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_PG_CLUSTER();
+        QString why;
+        ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("plant_race"), QStringLiteral("plant_template"),
+                                                           hostdb::pg::createPlantSchema, &why))
+            << why.toStdString();
+        m_first = PgCluster::shared().connect(QStringLiteral("plant_race"), &why);
+        ASSERT_NE(m_first, nullptr) << why.toStdString();
+        m_second = PgCluster::shared().connect(QStringLiteral("plant_race"), &why);
+        ASSERT_NE(m_second, nullptr) << why.toStdString();
+        ASSERT_EQ(sql(m_first, "INSERT INTO tarvo_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 101, 'CAMARA 1');"
+                               "INSERT INTO tarvo_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, id_camara,"
+                               " codigo_almoxarifado, tipo_endereco, numero_posicoes) VALUES (11, 11, 'C1-UNICO', 1, 1, 'U', 1);"
+                               "INSERT INTO tarvo_pcp.pallet (id_pallet, tipo, situacao, origem) VALUES (4, 'M', 'I', 'E'), (5, 'M', 'I', 'E');"
+                               "INSERT INTO tarvo_pcp.lote_entrada (id_lote_entrada, numero_caixa, id_pallet, peso)"
+                               " VALUES (401, '000000000401', 4, 10), (402, '000000000402', NULL, 10)"),
+                  QString());
+    }
+    void TearDown() override
+    {
+        PQfinish(m_first);
+        PQfinish(m_second);
+    }
+
+    static QString sql(PGconn *conn, const char *text)
+    {
         PGresult *r = PQexec(conn, text);
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         const QString out = ok ? QString() : QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
         PQclear(r);
         return out;
-    };
-    ASSERT_EQ(sql(first, "INSERT INTO tarvo_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 101, 'CAMARA 1');"
-                         "INSERT INTO tarvo_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, id_camara,"
-                         " codigo_almoxarifado, tipo_endereco, numero_posicoes) VALUES (11, 11, 'C1-UNICO', 1, 1, 'U', 1);"
-                         "INSERT INTO tarvo_pcp.pallet (id_pallet, tipo, situacao, origem) VALUES (4, 'M', 'I', 'E'), (5, 'M', 'I', 'E')"),
-              QString());
-
-    ASSERT_EQ(sql(first, "BEGIN; SELECT tarvo_pcp.pkg_pallet__alocar_pallet(4, 11, 1)"), QString());
-    std::atomic<bool> done{false};
-    QString secondResult;
-    std::thread other([&] {
-        secondResult = sql(second, "SELECT tarvo_pcp.pkg_pallet__alocar_pallet(5, 11, 1)");
-        done = true;
-    });
-    // Commit once the second workstation waits on a lock (or has already answered).
-    const QByteArray waiting = QByteArray("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = ")
-                               + QByteArray::number(PQbackendPID(second));
-    for (int i = 0; i < 2000 && !done; ++i) {
-        PGresult *r = PQexec(first, waiting.constData());
-        const bool blocked = PQntuples(r) > 0;
-        PQclear(r);
-        if (blocked)
-            break;
-        std::this_thread::yield();
     }
-    EXPECT_EQ(sql(first, "COMMIT"), QString());
-    other.join();
-    EXPECT_EQ(secondResult, QStringLiteral("ORA-20113: Endereço C1-UNICO do tipo Único já possui pallet endereçado!"));
-    PGresult *r = PQexec(first, "SELECT string_agg(id_pallet::text, ',') FROM tarvo_pcp.pallet WHERE id_endereco_almoxarifado = 11");
-    EXPECT_EQ(QString::fromUtf8(PQgetvalue(r, 0, 0)), QStringLiteral("4"));
-    PQclear(r);
-    PQfinish(first);
-    PQfinish(second);
+    QString text(const char *query) const
+    {
+        PGresult *r = PQexec(m_first, query);
+        const QString out = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QStringLiteral("<none>");
+        PQclear(r);
+        return out;
+    }
+
+    // The second call's error text (empty when it succeeded).
+    QString race(const char *firstCall, const char *secondCall)
+    {
+        EXPECT_EQ(sql(m_first, "BEGIN"), QString());
+        EXPECT_EQ(sql(m_first, firstCall), QString());
+        std::atomic<bool> done{false};
+        QString secondResult;
+        std::thread other([&] {
+            secondResult = sql(m_second, secondCall);
+            done = true;
+        });
+        // Commit once the second workstation waits on a lock (or has already answered).
+        const QByteArray waiting = QByteArray("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = ")
+                                   + QByteArray::number(PQbackendPID(m_second));
+        for (int i = 0; i < 2000 && !done; ++i) {
+            PGresult *r = PQexec(m_first, waiting.constData());
+            const bool blocked = PQntuples(r) > 0;
+            PQclear(r);
+            if (blocked)
+                break;
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(sql(m_first, "COMMIT"), QString());
+        other.join();
+        return secondResult;
+    }
+
+    PGconn *m_first = nullptr;
+    PGconn *m_second = nullptr;
+};
+
+TEST_F(ServerRace, TwoWorkstationsNeverPutTwoPalletsInOneSingleAddress)
+{
+    EXPECT_EQ(race("SELECT tarvo_pcp.pkg_pallet__alocar_pallet(4, 11, 1)", "SELECT tarvo_pcp.pkg_pallet__alocar_pallet(5, 11, 1)"),
+              QStringLiteral("ORA-20113: Endereço C1-UNICO do tipo Único já possui pallet endereçado!"));
+    EXPECT_EQ(text("SELECT string_agg(id_pallet::text, ',') FROM tarvo_pcp.pallet WHERE id_endereco_almoxarifado = 11"),
+              QStringLiteral("4"));
+}
+
+TEST_F(ServerRace, NoBoxIsAttachedToAPalletBeingDisassembled)
+{
+    EXPECT_EQ(race("SELECT tarvo_pcp.pkg_pallet__desmontar_pallet(4, 0)",
+                   "SELECT tarvo_pcp.pkg_pallet__adiciona_caixa_pallet(4, NULL, 402)"),
+              QStringLiteral("ORA-20102: Pallet 4 encerrado!"));
+    EXPECT_EQ(text("SELECT situacao || ' ' || total_caixas FROM tarvo_pcp.pallet WHERE id_pallet = 4"), QStringLiteral("E 0"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM tarvo_pcp.lote_entrada WHERE id_pallet IS NOT NULL"), QStringLiteral("0"));
 }
 
 } // namespace
