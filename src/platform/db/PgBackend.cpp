@@ -165,13 +165,13 @@ bool isRetryable(const char *state)
     const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     QString message = primary ? QString::fromUtf8(primary) : connectionError(conn);
+    static const QRegularExpression numericType(QStringLiteral("type (numeric|bigint|integer|smallint|real|double precision)"));
     // Oracle's texts for what the screens tell apart.
     if (state && qstrcmp(state, "23505") == 0)
         message = QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(message);
     else if (state && qstrcmp(state, "22012") == 0)
         message = QStringLiteral("ORA-01476: divisor is equal to zero");
-    else if (state && qstrcmp(state, "22P02") == 0
-             && message.contains(QRegularExpression(QStringLiteral("type (numeric|bigint|integer|smallint|real|double precision)"))))
+    else if (state && qstrcmp(state, "22P02") == 0 && message.contains(numericType))
         message = QStringLiteral("ORA-01722: número inválido"); // text that is no number where a number goes
     const int code = isRetryable(state) ? kRetryable : 1;
     PQclear(res);
