@@ -3,6 +3,8 @@
 -- the table itself is for the plant's administrators only.
 CREATE EXTENSION IF NOT EXISTS pgcrypto;
 CREATE SCHEMA IF NOT EXISTS fl_auth;
+-- Every login may ask; only the answer leaves the function.
+GRANT USAGE ON SCHEMA fl_auth TO PUBLIC;
 REVOKE ALL ON TABLE fl_users FROM PUBLIC;
 
 -- PBKDF2 with HMAC-SHA256, one block of 32 bytes (RFC 8018).
