@@ -3,8 +3,14 @@
 
 #include "PlantBackends.h"
 
+#include "support/PgCluster.h"
+
 #include "hostdb/PgPackages.h"
+#include "hostdb/PgPlant.h"
 #include "hostdb/Users.h"
+#include "platform/db/PgBackend.h"
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -345,5 +351,38 @@ TEST_P(ProductionBackends, UserPasswordsAreCheckedAgainstTheirHashes)
 }
 
 INSTANTIATE_ON_BOTH_BACKENDS(ProductionBackends);
+
+// A workstation's own login on the server may check a password, never read the hashes.
+TEST(PlantServerUsers, AnOrdinaryLoginChecksPasswordsButCannotReadTheHashes)
+{
+    ASSERT_PG_CLUSTER();
+    QString why;
+    ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("plant_users"), QStringLiteral("plant_template"),
+                                                       hostdb::pg::createPlantSchema, &why))
+        << why.toStdString();
+    PGconn *admin = PgCluster::shared().connect(QStringLiteral("plant_users"), &why);
+    ASSERT_NE(admin, nullptr) << why.toStdString();
+    hostdb::pg::setUserPassword(admin, QStringLiteral("SUPERVISOR"), QStringLiteral("chefe#1"), 100000);
+    PGresult *r = PQexec(admin, "DROP ROLE IF EXISTS estacao_teste; CREATE ROLE estacao_teste LOGIN PASSWORD 'estacao#1'");
+    ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+    PQclear(r);
+    PGconn *estacao = fl::db::pg::connect(PgCluster::shared().uri(QStringLiteral("plant_users")), QStringLiteral("estacao_teste"),
+                                          QStringLiteral("estacao#1"));
+    const auto ask = [&](const char *sql) {
+        PGresult *res = PQexec(estacao, sql);
+        const QString out = PQresultStatus(res) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(res, 0, 0))
+                                                                   : QStringLiteral("refused");
+        PQclear(res);
+        return out;
+    };
+    EXPECT_EQ(ask("SELECT fl_auth.verify_password('supervisor', 'chefe#1')"), QStringLiteral("1"));
+    EXPECT_EQ(ask("SELECT fl_auth.verify_password('supervisor', 'chefe#2')"), QStringLiteral("0"));
+    EXPECT_EQ(ask("SELECT encode(hash, 'hex') FROM fl_users"), QStringLiteral("refused"));
+    EXPECT_EQ(ask("SELECT floorline.set_user_password('SUPERVISOR', 'meu', 100000)"), QStringLiteral("refused"));
+    PQfinish(estacao);
+    r = PQexec(admin, "DROP ROLE estacao_teste");
+    PQclear(r);
+    PQfinish(admin);
+}
 
 } // namespace
