@@ -6,6 +6,7 @@
 #include "hostdb/PgPlant.h"
 #include "platform/db/Query.h"
 
+#include <QCryptographicHash>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -37,10 +38,11 @@ void PlantBackends::SetUp()
     } else {
         ASSERT_PG_CLUSTER();
         QString why;
-        ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("plant"), QStringLiteral("plant_template"),
+        const QString database = plantDatabaseOfThisTest();
+        ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(database, QStringLiteral("plant_template"),
                                                            hostdb::pg::createPlantSchema, &why))
             << why.toStdString();
-        m_pg = PgCluster::shared().connect(QStringLiteral("plant"), &why);
+        m_pg = PgCluster::shared().connect(database, &why);
         ASSERT_NE(m_pg, nullptr) << why.toStdString();
         m_db->attachPostgres(m_pg);
     }
@@ -104,4 +106,11 @@ QString PlantBackends::pallet(int id)
 std::string plantBackendName(const ::testing::TestParamInfo<PlantBackend> &info)
 {
     return info.param == PlantBackend::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+}
+
+QString plantDatabaseOfThisTest()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QByteArray name = QByteArray(test->test_suite_name()) + '.' + test->name();
+    return QStringLiteral("plant_") + QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(20));
 }

@@ -45,6 +45,10 @@ protected:
 
 std::string plantBackendName(const ::testing::TestParamInfo<PlantBackend> &info);
 
+// A server database name of the running test's own ("plant_" and a digest of the test's full
+// name): ctest runs tests in parallel processes, and each drops and creates its database.
+QString plantDatabaseOfThisTest();
+
 // Runs every TEST_P of `fixture` on both backends.
 #define INSTANTIATE_ON_BOTH_BACKENDS(fixture)                                                                     \
     INSTANTIATE_TEST_SUITE_P(, fixture, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName)

@@ -252,7 +252,7 @@ TEST_P(WarehouseBackends, ListsHandedToQueriesBelongToTheSession)
     if (postgres()) {
         // Another workstation's list under the same key.
         QString why;
-        PGconn *other = PgCluster::shared().connect(QStringLiteral("plant"), &why);
+        PGconn *other = PgCluster::shared().connect(plantDatabaseOfThisTest(), &why);
         ASSERT_NE(other, nullptr) << why.toStdString();
         PGresult *r = PQexec(other, "INSERT INTO tarvo.clausula_in (chave, numero) VALUES (7, 5), (7, 6)");
         EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
@@ -300,12 +300,13 @@ protected:
     {
         ASSERT_PG_CLUSTER();
         QString why;
-        ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("plant_race"), QStringLiteral("plant_template"),
+        const QString database = plantDatabaseOfThisTest();
+        ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(database, QStringLiteral("plant_template"),
                                                            hostdb::pg::createPlantSchema, &why))
             << why.toStdString();
-        m_first = PgCluster::shared().connect(QStringLiteral("plant_race"), &why);
+        m_first = PgCluster::shared().connect(database, &why);
         ASSERT_NE(m_first, nullptr) << why.toStdString();
-        m_second = PgCluster::shared().connect(QStringLiteral("plant_race"), &why);
+        m_second = PgCluster::shared().connect(database, &why);
         ASSERT_NE(m_second, nullptr) << why.toStdString();
         ASSERT_EQ(sql(m_first, "INSERT INTO tarvo_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 101, 'CAMARA 1');"
                                "INSERT INTO tarvo_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, id_camara,"
