@@ -26,12 +26,15 @@
 #include "station/DadosCaixa.h"
 #include "station/EmissaoCaixa.h"
 #include "station/rules/CapturaPeso.h"
+#include "station/rules/DadosImpressaoEtiquetas.h"
+#include "station/rules/OrdemProducao.h"
 #include "station/rules/EmissaoEtiqueta.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <mutex>
@@ -111,6 +114,8 @@ INSERT INTO "TARVO_PCP.TABELA_PCP" (ID_TABELA_PCP, CODIGO_EMPRESA, DESCRICAO, ID
 SELECT 100 + x, 1, 'OP ' || x, 1 FROM (WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 49) SELECT x FROM s);
 INSERT INTO "TARVO_PCP.ITEM_TABELA_PCP" (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, SITUACAO, QUANTIDADE_PRODUZIR, TIPO_UNIDADE_MEDIDA, ID_LAYOUT_EXP)
 SELECT 1000 + x, 100 + x, 1 + x % 40, 'A', 1e12, 'P', 10 FROM (WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 49) SELECT x FROM s);
+INSERT INTO "TARVO_PCP.HISTORICO_HORAS_TABELA_PCP" (ID_HISTORICO_HORAS_TABELA_PCP, ID_TABELA_PCP, SITUACAO, DATA_INICIO)
+SELECT ID_TABELA_PCP, ID_TABELA_PCP, 'A', 44635 FROM "TARVO_PCP.TABELA_PCP";
 INSERT INTO "TARVO_PCP.PARAMETRO_LOTE" (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMERO_LOTE) VALUES (1, 1, 5);
 INSERT INTO "TARVO_VEN.LAYOUT_EXP" (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) VALUES (10, 'CAIXA', 1, 1,
  'SELECT L.NUMERO_CAIXA, L.PESO, L.QUANTIDADE, L.TARA_TOTAL, TO_CHAR(L.DATA_PRODUCAO, ''DD/MM/YYYY'') DATA_PRODUCAO,
@@ -124,12 +129,13 @@ INSERT INTO "TARVO_VEN.LAYOUT_EXP" (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT
     exec(db, "BEGIN");
     const std::string nb = std::to_string(n);
     // Boxes spread over the 50 orders (one item each, the item's product), ten workstations and
-    // a year of production days.
+    // a year of production days: 20,000 boxes per order item at 1,000,000, 2,000 of them made
+    // by the measured workstation.
     exec(db, R"(INSERT INTO "TARVO_PCP.LOTE_ENTRADA" (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, DATA_PRODUCAO,
-                   ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO, PRODUCAO, NOME_TERMINAL)
+                   ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO, PRODUCAO, NOME_TERMINAL, DATA_ETIQUETA)
           WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < )" + nb + R"()
           SELECT x, printf('%09d007', x), 1 + x % 50 % 40, 18 + x % 7, 4, 44635 + x * 365 / )" + nb + R"(, 100 + x % 50, 1000 + x % 50, 1, 1,
-                 'ESTACAO' || (1 + x / 50 % 10) FROM s)");
+                 'ESTACAO' || (1 + x / 50 % 10), 44635.0 + x * 365.0 / )" + nb + R"( FROM s)");
     exec(db, "UPDATE FL_SEQUENCES SET LAST_VALUE = " + nb + " WHERE NAME IN ('TARVO_PCP.SQ_LOTE_ENTRADA', 'TARVO_PCP.SQ_NUMERO_CAIXA')");
     exec(db, "COMMIT");
 }
@@ -182,6 +188,20 @@ Planta &planta()
         fprintf(stderr, "plant of %lld boxes built in %.1f s\n", static_cast<long long>(n), t.elapsed() / 1000.0);
     }
     return *p;
+}
+
+// Waits for the n-th label at the printer, looking every 0.1 ms (the sink's own wait looks every
+// 5 ms, too coarse for the figure measured).
+bool esperaEtiqueta(const TcpSink &sink, int n, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (sink.count() < n) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::usleep(100);
+    }
+    return true;
 }
 
 double percentil(std::vector<double> v, double p)
@@ -250,7 +270,7 @@ void BM_StableWeightToLabelBytes(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         fl::labels::LabelJobHandle h = estacao.confirma(p.sink.port());
-        if (!h.valid() || !p.sink.waitFor(antes + 1, 60000)) {
+        if (!h.valid() || !esperaEtiqueta(p.sink, antes + 1, 60000)) {
             state.SkipWithError("the box was not labelled");
             break;
         }
@@ -288,6 +308,33 @@ void BM_StationChecksAndLookupsOnly(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StationChecksAndLookupsOnly)->Unit(benchmark::kMicrosecond);
+
+// What the station reads again after every box: its summary of the order's boxes made here
+// (read to the end, as the grid shows them), the products grid of the order with each item's
+// produced weight and boxes, and the produced-quantity check of the item.
+void BM_SummariesAfterBox(benchmark::State &state)
+{
+    planta();
+    DadosImpressaoEtiquetas dados;
+    std::vector<double> ms;
+    int linhas = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        dados.abreResumo(100, QStringLiteral("ESTACAO1"), false, QVariant());
+        linhas = 0;
+        for (; !dados.Q_Resumo.eof(); dados.Q_Resumo.next())
+            ++linhas;
+        atualizarGridProdutosProcessos(dados.Q_SaldoProducao, QStringLiteral("ESTACAO1"), TOrdemProdutosProcesso::CODIGO_PRODUTO, 0, 0, 100);
+        benchmark::DoNotOptimize(VerificaQuantidadeProduzida(100, 1000, 1));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.counters["summary_rows"] = linhas;
+    state.counters["grid_rows"] = dados.Q_SaldoProducao.active() ? dados.Q_SaldoProducao.recordCount() : 0;
+    state.counters["p50_ms"] = percentil(ms, 0.5);
+    state.counters["p99_ms"] = percentil(ms, 0.99);
+}
+BENCHMARK(BM_SummariesAfterBox)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 
