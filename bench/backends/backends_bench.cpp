@@ -14,8 +14,8 @@
 // after the load, as a bulk load is done.
 //
 // Durability is the same on both sides: the SQLite plant commits with synchronous=FULL (one
-// flush per commit), and the bench's own PostgreSQL cluster is switched from the test
-// cluster's fsync=off to fsync=on and synchronous_commit=on before anything is measured.
+// flush per commit), and the bench's own PostgreSQL cluster is restarted without the test
+// cluster's fsync=off, with the server's durable defaults, before anything is measured.
 
 #include "support/PgCluster.h"
 
@@ -29,9 +29,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using fl::db::Database;
 using fl::db::DbError;
@@ -177,13 +179,42 @@ void seedPostgres(PGconn *conn, int boxes)
     std::printf("PostgreSQL seed: %d boxes loaded in %.1f s, indexes built in %.1f s\n", boxes, load, timer.nsecsElapsed() / 1e9 - load);
 }
 
-// The test cluster trades durability for speed; the bench measures commits that reach the disk,
-// as SQLite's do.
-void makeDurable(PGconn *conn)
+// The test cluster trades durability for speed (fsync=off on its command line, which no
+// ALTER SYSTEM overrides). The bench's own cluster is restarted with the server's defaults for
+// durability (fsync, synchronous_commit, full_page_writes on), so its commits reach the disk as
+// SQLite's do. Returns the settings the server then reports.
+QString restartDurable(const PgCluster &cluster)
 {
-    execPostgres(conn, QByteArrayLiteral("ALTER SYSTEM SET fsync = on; ALTER SYSTEM SET synchronous_commit = on;"
-                                         "ALTER SYSTEM SET full_page_writes = on;"));
-    execPostgres(conn, QByteArrayLiteral("SELECT pg_reload_conf()"));
+    const QString bin = qEnvironmentVariableIsSet("FLOORLINE_PG_BIN") ? qEnvironmentVariable("FLOORLINE_PG_BIN")
+                                                                      : QStringLiteral("/usr/lib/postgresql/15/bin");
+    const QString dir = cluster.socketDir();
+    const QStringList args = {QStringLiteral("-D"), dir + QStringLiteral("/data"), QStringLiteral("-l"), dir + QStringLiteral("/server.log"),
+                              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
+                              QStringLiteral("-c listen_addresses='' -k %1 -c max_connections=60 -c shared_buffers=128MB").arg(dir),
+                              QStringLiteral("restart")};
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (geteuid() == 0) // the server refuses root; the cluster belongs to "nobody"
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), bin + QStringLiteral("/pg_ctl")} + args);
+    else
+        p.start(bin + QStringLiteral("/pg_ctl"), args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "the PostgreSQL cluster did not restart: %s\n", p.readAll().constData());
+        std::exit(1);
+    }
+    QString why;
+    PGconn *conn = cluster.connect(QStringLiteral("bench"), &why);
+    if (!conn) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        std::exit(1);
+    }
+    PGresult *r = PQexec(conn, "SELECT current_setting('fsync'), current_setting('synchronous_commit'), current_setting('full_page_writes')");
+    const QString settings = QStringLiteral("fsync=%1 synchronous_commit=%2 full_page_writes=%3")
+                                 .arg(QString::fromUtf8(PQgetvalue(r, 0, 0)), QString::fromUtf8(PQgetvalue(r, 0, 1)),
+                                      QString::fromUtf8(PQgetvalue(r, 0, 2)));
+    PQclear(r);
+    PQfinish(conn);
+    return settings;
 }
 
 double throughput(const QString &params, bool sqlite, int workstations, int scansEach, int boxes)
@@ -230,6 +261,13 @@ int main(int argc, char **argv)
     const QString file = dir.filePath(QStringLiteral("plant.db"));
     sqlite3 *lite = hostdb::openPlantDatabase(file);
     seedSqlite(lite, boxes);
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(lite, "SELECT (SELECT journal_mode FROM pragma_journal_mode), (SELECT synchronous FROM pragma_synchronous)", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            std::printf("SQLite: journal_mode=%s synchronous=%d (2 = FULL)\n", sqlite3_column_text(st, 0), sqlite3_column_int(st, 1));
+        sqlite3_finalize(st);
+    }
     sqlite3_close(lite);
 
     // A cluster of the bench's own, never the test suite's running one: its settings change.
@@ -250,8 +288,8 @@ int main(int argc, char **argv)
         return 1;
     }
     seedPostgres(conn, boxes);
-    makeDurable(conn);
     PQfinish(conn);
+    std::printf("PostgreSQL: %s\n", qPrintable(restartDurable(cluster)));
 
     const struct {
         const char *name;
@@ -278,7 +316,8 @@ int main(int argc, char **argv)
             std::printf("%-26s scan-to-attach, one workstation: %8.0f us per scan\n", b.name, timer.nsecsElapsed() / 1e3 / scans);
         }
         for (int n : {1, 4, 8})
-            std::printf("%-26s %d workstation(s): %8.0f attaches/s\n", b.name, n, throughput(b.params, b.sqlite, n, scans / 2, boxes));
+            std::printf("%-26s %d workstation(s): %8.0f attaches/s\n", b.name, n,
+                        throughput(b.params, b.sqlite, n, std::max(1, scans / 2 / n), boxes)); // the same work shared out
         std::fflush(stdout);
     }
     return 0;

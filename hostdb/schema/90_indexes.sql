@@ -49,7 +49,10 @@ CREATE INDEX IF NOT EXISTS "TARVO_PCP.IX_PALLET_ITEM_TABELA_PCP" ON "TARVO_PCP.P
 
 -- Boxes: by number, by pallet, by order and product, by storage place, by workstation.
 CREATE INDEX IF NOT EXISTS "TARVO_PCP.IX_LOTE_ENTRADA_NUMERO_CAIXA" ON "TARVO_PCP.LOTE_ENTRADA" (NUMERO_CAIXA);
-CREATE INDEX IF NOT EXISTS "TARVO_PCP.IX_LOTE_ENTRADA_PALLET" ON "TARVO_PCP.LOTE_ENTRADA" (ID_PALLET);
+-- A pallet's boxes. Boxes off any pallet are left out: statistics that count them as one value
+-- would make the planner scan the whole table for a pallet's few boxes.
+DROP INDEX IF EXISTS "TARVO_PCP.IX_LOTE_ENTRADA_PALLET";
+CREATE INDEX IF NOT EXISTS "TARVO_PCP.IX_LOTE_ENTRADA_EM_PALLET" ON "TARVO_PCP.LOTE_ENTRADA" (ID_PALLET) WHERE ID_PALLET IS NOT NULL;
 -- An order item's boxes, counted and weighed for every label and every balance refresh, are read
 -- from this index alone (no box row is visited). It replaces the narrower index of older plants.
 DROP INDEX IF EXISTS "TARVO_PCP.IX_LOTE_ENTRADA_ORDEM_PRODUTO";
