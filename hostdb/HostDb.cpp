@@ -171,7 +171,8 @@ void createSchema(sqlite3 *db)
     sqlite3_finalize(st);
     const char *file = sqlite3_db_filename(db, "main");
     if (fresh && file && *file)
-        QFile::remove(QString::fromUtf8(file) + QLatin1String(fl::db::kSequenceFileSuffix));
+        for (const char *extra : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromUtf8(file) + QLatin1String(fl::db::kSequenceFileSuffix) + QLatin1String(extra));
     detail::createTables(db);
     detail::createIndexesAndTriggers(db);
 }

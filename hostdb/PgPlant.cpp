@@ -110,6 +110,13 @@ DROP TRIGGER IF EXISTS trg_lote_entrada_pallet ON tarvo_pcp.lote_entrada;
 CREATE TRIGGER trg_lote_entrada_pallet AFTER INSERT OR UPDATE OF id_pallet, peso OR DELETE ON tarvo_pcp.lote_entrada
   FOR EACH ROW EXECUTE FUNCTION tarvo_pcp.fl_trg_lote_entrada_pallet();
 
+-- A key passed as numeric, as its column's bigint: bigint = numeric compares as numeric, which no
+-- index serves (every call scanned the whole box table). A value with a fraction, or out of
+-- bigint's range, still matches no row.
+CREATE OR REPLACE FUNCTION tarvo_pcp.fl_chave(p numeric) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN p = trunc(p) AND p BETWEEN -9223372036854775808 AND 9223372036854775807 THEN p::bigint END
+$$;
+
 -- A product pallet of a pallet screen is complete ('C') while it holds its product's
 -- full-pallet quantity of boxes still in stock, and incomplete ('I') below it.
 CREATE OR REPLACE FUNCTION tarvo_pcp.fl_atualiza_situacao_pallet(p_pallet numeric) RETURNS void LANGUAGE plpgsql AS $$
@@ -123,7 +130,7 @@ BEGIN
              AND COALESCE(l.expedido, 0) = 0 AND l.id_item_pedido_lote IS NULL)
     INTO v_situacao, v_minimo, v_caixas
     FROM tarvo_pcp.pallet p LEFT JOIN tarvo_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto
-   WHERE p.id_pallet = p_pallet;
+   WHERE p.id_pallet = tarvo_pcp.fl_chave(p_pallet);
   IF NOT FOUND OR v_minimo <= 0 THEN
     RETURN;
   END IF;
@@ -134,7 +141,7 @@ BEGIN
     v_nova := 'I';
   END IF;
   IF v_nova <> v_situacao THEN
-    UPDATE tarvo_pcp.pallet SET situacao = v_nova WHERE id_pallet = p_pallet;
+    UPDATE tarvo_pcp.pallet SET situacao = v_nova WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet);
   END IF;
 END $$;
 
@@ -143,7 +150,7 @@ END $$;
 CREATE OR REPLACE FUNCTION tarvo_pcp.fl_movimenta_caixa(p_caixa numeric, p_camara numeric, p_endereco numeric)
 RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-  UPDATE tarvo_pcp.enderecamento_caixa SET data_saida = LOCALTIMESTAMP WHERE data_saida IS NULL AND id_lote_entrada = p_caixa;
+  UPDATE tarvo_pcp.enderecamento_caixa SET data_saida = LOCALTIMESTAMP WHERE data_saida IS NULL AND id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   IF p_camara IS NULL AND p_endereco IS NULL THEN
     RETURN;
   END IF;
@@ -162,7 +169,7 @@ BEGIN
   IF p_pallet IS NULL THEN
     RAISE EXCEPTION 'ORA-20101: Pallet não informado!';
   END IF;
-  SELECT situacao, id_camara, id_endereco_almoxarifado INTO p FROM tarvo_pcp.pallet WHERE id_pallet = p_pallet FOR UPDATE;
+  SELECT situacao, id_camara, id_endereco_almoxarifado INTO p FROM tarvo_pcp.pallet WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet) FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20101: Pallet % não cadastrado!', trim_scale(p_pallet);
   END IF;
@@ -175,7 +182,7 @@ BEGIN
   SELECT numero_caixa, id_pallet, COALESCE(cancelado, 0) AS cancelado,
          CASE WHEN COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL THEN 1 ELSE 0 END AS expedido,
          COALESCE(estorno, 0) AS estorno
-    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa FOR UPDATE;
+    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa) FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
   END IF;
@@ -203,7 +210,7 @@ BEGIN
          id_endereco_almoxarifado = CASE WHEN p.id_endereco_almoxarifado IS NOT NULL THEN p.id_endereco_almoxarifado
                                          WHEN id_endereco_almoxarifado IS NOT DISTINCT FROM v_endereco_anterior THEN NULL
                                          ELSE id_endereco_almoxarifado END
-   WHERE id_lote_entrada = p_caixa;
+   WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   IF p.id_endereco_almoxarifado IS NOT NULL THEN
     PERFORM tarvo_pcp.fl_movimenta_caixa(p_caixa, v_destino, p.id_endereco_almoxarifado);
   ELSIF v_endereco_anterior IS NOT NULL THEN
@@ -222,7 +229,7 @@ BEGIN
   IF p_pallet IS NULL THEN
     RAISE EXCEPTION 'ORA-20101: Pallet não informado!';
   END IF;
-  SELECT situacao INTO v_situacao FROM tarvo_pcp.pallet WHERE id_pallet = p_pallet FOR UPDATE;
+  SELECT situacao INTO v_situacao FROM tarvo_pcp.pallet WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet) FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20101: Pallet % não cadastrado!', trim_scale(p_pallet);
   END IF;
@@ -230,7 +237,7 @@ BEGIN
     RAISE EXCEPTION 'ORA-20102: Pallet % já encerrado!', trim_scale(p_pallet);
   END IF;
   UPDATE tarvo_pcp.pallet SET situacao = 'E', data_encerramento = LOCALTIMESTAMP, usuario_encerramento = upper(session_user::text)
-   WHERE id_pallet = p_pallet;
+   WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet);
 END $$;
 
 -- tarvo_pcp.pkg_pallet.retira_caixa_pallet(id_lote_entrada, id_camara): the box leaves its pallet
@@ -243,7 +250,7 @@ BEGIN
   END IF;
   SELECT numero_caixa, id_pallet,
          CASE WHEN COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL THEN 1 ELSE 0 END AS expedido
-    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa FOR UPDATE;
+    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa) FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
   END IF;
@@ -261,7 +268,7 @@ BEGIN
      SET id_pallet = NULL, id_camara = COALESCE(p_camara, id_camara),
          id_endereco_almoxarifado = CASE WHEN id_endereco_almoxarifado IS NOT DISTINCT FROM v_endereco THEN NULL
                                          ELSE id_endereco_almoxarifado END
-   WHERE id_lote_entrada = p_caixa;
+   WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   PERFORM tarvo_pcp.fl_atualiza_situacao_pallet(c.id_pallet);
 END $$;
 )SQL";

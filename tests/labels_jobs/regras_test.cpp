@@ -167,6 +167,60 @@ TEST_F(Regras, GenericOrderConcludesTheItem)
     EXPECT_EQ(vistas[0].fonte, 35);
 }
 
+// Which boxes count towards a generic order's item: only the item's boxes of the label's product,
+// weighed for a weight unit, counted for 'U'; the item closes only past its target (with its
+// tolerance), and never on its first box.
+TEST_F(Regras, GenericOrderCountsOnlyTheItemsBoxesOfTheProduct)
+{
+    struct Caso {
+        const char *nome;
+        const char *unidade;
+        double alvo;
+        const char *tolerancia;
+        const char *caixas; // (NUMERO_CAIXA, PESO) of the item's boxes of product 1 on order 100
+        double pesoLiquido;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {"below the target", "KG", 100, "NULL", "('A', 60), ('B', 25)", 10, "A"},
+        {"past the target", "KG", 100, "NULL", "('A', 60), ('B', 25)", 16, "C"},
+        {"exactly the target", "KG", 100, "NULL", "('A', 60), ('B', 25)", 15, "A"},
+        {"within the tolerance", "KG", 100, "10", "('A', 60), ('B', 25)", 20, "A"},
+        {"past the tolerance", "KG", 100, "10", "('A', 60), ('B', 25)", 26, "C"},
+        {"boxes counted past the target", "U", 2, "NULL", "('A', 1), ('B', 1)", 500, "C"},
+        {"boxes counted up to the target", "U", 3, "NULL", "('A', 1), ('B', 1)", 500, "A"},
+        {"first box of the product", "KG", 0, "NULL", nullptr, 10, "A"},
+    };
+    int item = 2000;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        item += 10;
+        exec(QStringLiteral("UPDATE \"TARVO_VEN.PRODUTO\" SET CODIGO_UNIDADE_MEDIDA = '%1' WHERE SEQUENCIAL_PRODUTO = 1").arg(QLatin1String(c.unidade)));
+        exec(QStringLiteral("INSERT INTO \"TARVO_PCP.ITEM_TABELA_PCP\" (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, SITUACAO,"
+                            " QUANTIDADE_PRODUZIR, TOLERANCIA) VALUES (%1, 100, 1, 'A', %2, %3)")
+                 .arg(item)
+                 .arg(c.alvo)
+                 .arg(QLatin1String(c.tolerancia)));
+        // Boxes that never count: product 2 in the item, product 1 of the item on another order,
+        // product 1 of another item of the order.
+        exec(QStringLiteral("INSERT INTO \"TARVO_PCP.LOTE_ENTRADA\" (NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, ID_TABELA_PCP, ID_ITEM_TABELA_PCP)"
+                            " VALUES ('O1', 2, 50, 100, %1), ('O2', 1, 50, 101, %1), ('O3', 1, 50, 100, %2)")
+                 .arg(item)
+                 .arg(item + 1));
+        if (c.caixas)
+            exec(QStringLiteral("INSERT INTO \"TARVO_PCP.LOTE_ENTRADA\" (NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, ID_TABELA_PCP, ID_ITEM_TABELA_PCP)"
+                                " SELECT column1, 1, column2, 100, %1 FROM (VALUES %2)")
+                     .arg(item)
+                     .arg(QLatin1String(c.caixas)));
+        etq.OrdemProducaoGenerica = true;
+        etq.idItemTabelaPcp = item;
+        etq.pesoLiquido = c.pesoLiquido;
+        regras().ValidaEtiqueta();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"TARVO_PCP.ITEM_TABELA_PCP\" WHERE ID_ITEM_TABELA_PCP = %1").arg(item)).toString(),
+                  QLatin1String(c.esperado));
+    }
+}
+
 TEST_F(Regras, BoxRecordWithEveryColumnAndItsSideRecords)
 {
     exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.ETIQUETA_INTERNA" (ID_ETIQUETA_INTERNA, CODIGO_BARRA) VALUES (7, '0000000000000000000007'))"));

@@ -253,16 +253,19 @@ void RegrasCaixa::validaOrdemGenerica()
 {
     TEtiqueta &e = m_etq;
     try {
+        // The item's boxes of the product are counted and weighed first, from the box index
+        // alone (order, product, item, weight); the item's own values join the one total row.
+        // No row when the item has no box of the product yet, or does not exist.
         Query q(m_db);
-        q.setSqlLines({QStringLiteral("SELECT /*PRG #8214*/ COUNT(*) caixas, NVL(SUM(l.peso), 0) peso,"),
-                       QStringLiteral("       MAX(i.situacao) situacao,"),
-                       QStringLiteral("       MAX(NVL(i.quantidade_produzir, 0) * (1 + NVL(i.tolerancia, 0) / 100)) alvo,"),
-                       QStringLiteral("       MAX(p.codigo_unidade_medida) unidade"),
-                       QStringLiteral("  FROM TARVO_PCP.LOTE_ENTRADA l"),
-                       QStringLiteral("  JOIN TARVO_PCP.ITEM_TABELA_PCP i ON i.id_item_tabela_pcp = l.id_item_tabela_pcp"),
-                       QStringLiteral("  JOIN TARVO_VEN.PRODUTO p ON p.sequencial_produto = l.sequencial_produto"),
-                       QStringLiteral(" WHERE l.id_tabela_pcp = :ordem AND l.id_item_tabela_pcp = :item AND p.codigo_produto = :produto"),
-                       QStringLiteral(" GROUP BY l.id_item_tabela_pcp")});
+        q.setSqlLines({QStringLiteral("SELECT /*PRG #8214*/ b.caixas, b.peso, i.situacao,"),
+                       QStringLiteral("       NVL(i.quantidade_produzir, 0) * (1 + NVL(i.tolerancia, 0) / 100) alvo, b.unidade"),
+                       QStringLiteral("  FROM (SELECT l.id_item_tabela_pcp, COUNT(*) caixas, NVL(SUM(l.peso), 0) peso,"),
+                       QStringLiteral("               MAX(p.codigo_unidade_medida) unidade"),
+                       QStringLiteral("          FROM TARVO_VEN.PRODUTO p"),
+                       QStringLiteral("          JOIN TARVO_PCP.LOTE_ENTRADA l ON l.sequencial_produto = p.sequencial_produto"),
+                       QStringLiteral("         WHERE p.codigo_produto = :produto AND l.id_tabela_pcp = :ordem AND l.id_item_tabela_pcp = :item"),
+                       QStringLiteral("         GROUP BY l.id_item_tabela_pcp) b"),
+                       QStringLiteral("  JOIN TARVO_PCP.ITEM_TABELA_PCP i ON i.id_item_tabela_pcp = b.id_item_tabela_pcp")});
         q.param(QStringLiteral("ordem")).setValue(vazio(e.idTabelaPcp) ? QVariant() : e.idTabelaPcp);
         q.param(QStringLiteral("item")).setValue(vazio(e.idItemTabelaPcp) ? QVariant() : e.idItemTabelaPcp);
         q.param(QStringLiteral("produto")).setText(e.codigoProduto);

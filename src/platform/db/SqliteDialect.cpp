@@ -108,6 +108,10 @@ sqlite3 *openSideFile(const QString &path, QString *error)
     }
     sqlite3_busy_timeout(side, 15000);
     char *err = nullptr;
+    // WAL with FULL sync: a commit is on disk when it returns, after one flush of the log
+    // (a rollback journal costs four flushes per number drawn). Should the mode not change (the
+    // file busy in another mode), the rollback journal is as safe, only slower.
+    sqlite3_exec(side, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (sqlite3_exec(side,
                      "PRAGMA synchronous = FULL;"
                      "CREATE TABLE IF NOT EXISTS FL_SEQUENCE_HIGH_WATER (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)",
