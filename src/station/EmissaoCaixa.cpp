@@ -1,6 +1,10 @@
 #include "station/EmissaoCaixa.h"
 
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+
+#include <QTableView>
 
 namespace fl::station {
 
@@ -26,6 +30,66 @@ bool ConsultaAposAbrir::localiza(const QString &coluna, const QVariant &valor)
     (void)coluna;
     (void)valor;
     return false;
+}
+
+ConsultaEstacao::ConsultaEstacao(fl::db::Query &consulta, std::function<void()> reabre, fl::db::QueryModel *modelo,
+                                 QTableView *grade, QObject *parent)
+    : ConsultaTela(parent), m_consulta(consulta), m_reabre(std::move(reabre)), m_modelo(modelo), m_grade(grade)
+{
+}
+
+void ConsultaEstacao::reabrir()
+{
+    if (m_reabre)
+        m_reabre();
+}
+
+int ConsultaEstacao::linhaAtual() const
+{
+    if (!m_modelo || m_modelo->rowCount() == 0)
+        return -1;
+    const int linha = m_grade && m_grade->currentIndex().isValid() ? m_grade->currentIndex().row() : 0;
+    return linha < m_modelo->rowCount() ? linha : 0;
+}
+
+QVariant ConsultaEstacao::valorAtual(const QString &coluna) const
+{
+    if (!m_modelo) {
+        if (!m_consulta.active() || m_consulta.eof() || m_consulta.fieldIndex(coluna) < 0)
+            return {};
+        return m_consulta.field(coluna).value();
+    }
+    const int linha = linhaAtual();
+    return linha < 0 ? QVariant() : m_modelo->value(linha, coluna);
+}
+
+bool ConsultaEstacao::localiza(const QString &coluna, const QVariant &valor)
+{
+    if (!m_modelo || valor.isNull() || m_modelo->fieldIndex(coluna) < 0)
+        return false;
+    const QString procurado = valor.toString().trimmed();
+    for (int i = 0; i < m_modelo->rowCount(); ++i) {
+        if (m_modelo->value(i, coluna).toString().trimmed() == procurado) {
+            if (m_grade)
+                m_grade->selectRow(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ConsultaEstacao::vazia() const
+{
+    if (m_modelo)
+        return m_modelo->rowCount() == 0;
+    return !m_consulta.active() || m_consulta.isEmpty();
+}
+
+void ConsultaEstacao::fechar()
+{
+    m_consulta.close();
+    if (m_modelo)
+        m_modelo->clear();
 }
 
 Emissao ImprimeEtiqueta(DadosEmissao d, const ControlesEmissao &c)
