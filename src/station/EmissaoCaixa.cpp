@@ -1,6 +1,7 @@
 #include "station/EmissaoCaixa.h"
 
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 
@@ -15,6 +16,8 @@ ConsultaAposAbrir::ConsultaAposAbrir(std::function<void()> aposAbrir, QObject *p
 
 void ConsultaAposAbrir::reabrir()
 {
+    if (fl::db::Database *db = fl::db::Database::find(QStringLiteral("Data_Base")))
+        db->completeReads(); // see ConsultaEstacao::reabrir
     if (m_aposAbrir)
         m_aposAbrir();
 }
@@ -40,6 +43,10 @@ ConsultaEstacao::ConsultaEstacao(fl::db::Query &consulta, std::function<void()> 
 
 void ConsultaEstacao::reabrir()
 {
+    // The screens' other datasets must not hold the connection's read snapshot: the box the job
+    // has just recorded on its own connection has to be seen.
+    if (fl::db::Database *db = fl::db::Database::find(m_consulta.databaseName()))
+        db->completeReads();
     if (m_reabre)
         m_reabre();
 }

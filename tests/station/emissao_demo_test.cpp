@@ -1,0 +1,210 @@
+// A box at the station of the demo plant, as `scripts/demo.sh --station` runs it: the
+// workstation's scale pointed at the virtual scale on TCP (as the demo host does), the printer
+// port at a TCP printer, the station opened from its login. A weighed box is confirmed, its
+// label job records it and prints it, and the job's refresh brings the recorded box into the
+// station's summary.
+
+#include "DemoScale.h"
+#include "labels_jobs/Sinks.h"
+
+#include "common/routines/NomeTerminal.h"
+#include "hostdb/DemoPlant.h"
+#include "hostdb/HostDb.h"
+#include "labels/MensagemJob.h"
+#include "labels/jobs/JobRegistry.h"
+#include "labels/jobs/TGeraEtiquetaTesteira.h"
+#include "platform/db/Database.h"
+#include "platform/db/OracleDate.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "platform/ui/Sound.h"
+#include "platform/ui/testing/ModalScript.h"
+#include "station/U_ImpressaoEtiquetas.h"
+#include "station/U_ImpressaoEtiquetasLogin.h"
+#include "tools/scale/BalancaVirtual.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sqlite3.h>
+
+using namespace fl::ui::testing;
+
+namespace {
+
+class EmissaoDemo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fl::db::ServerClock::reset();
+        configAnterior = qgetenv("FLOORLINE_CONFIG");
+        tmpAnterior = qgetenv("TMPDIR");
+        qputenv("FLOORLINE_CONFIG", pasta.filePath(QStringLiteral("floorline.ini")).toUtf8());
+        qputenv("TMPDIR", pasta.path().toUtf8());
+        fl::ui::setSoundRecorder([](const fl::ui::SoundEvent &) {});
+        const QString arquivo = pasta.filePath(QStringLiteral("plant.db"));
+        hostdb::DemoOptions o;
+        o.boxes = 200;
+        o.userPassword = QStringLiteral("demo-test");
+        hostdb::buildDemoPlant(arquivo, o);
+        hostdb::enableForAllConnections();
+        m_host = hostdb::openPlantDatabase(arquivo);
+        ASSERT_NE(m_host, nullptr);
+        m_db = std::make_unique<fl::db::Database>(QStringLiteral("Data_Base"));
+        m_db->attach(m_host);
+        fl::db::Query q;
+        q.setSql(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
+        q.execSql();
+
+        // What the demo host does with --scale-address and --printer-port.
+        balanca.setTaxa(0);
+        const quint16 porta = balanca.abreTcp(0);
+        ASSERT_NE(porta, 0);
+        demo::setWorkstationScale(m_host, NomeTerminal().toUpper(), QStringLiteral("127.0.0.1:%1").arg(porta), QStringLiteral("continuo"));
+        exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PARAMETRO_BALANCA" SET PORTA_IMPRESSORA_1 = '%1' WHERE UPPER(ESTACAO) = '%2')")
+                 .arg(impressora.port(), NomeTerminal().toUpper()));
+
+        fl::labels::TGeraEtiquetaTesteira::setTempoConfirmacaoMs(0);
+        fl::labels::instalaExibidorMensagem([this](const QString &texto, int, bool) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_mensagensJob << texto;
+        });
+    }
+    void TearDown() override
+    {
+        estacao.reset();
+        login.reset();
+        EXPECT_EQ(fl::labels::jobs::stopAll(20000), 0);
+        fl::labels::instalaExibidorMensagem({});
+        fl::ui::setSoundRecorder({});
+        m_db.reset();
+        sqlite3_close(m_host);
+        qputenv("FLOORLINE_CONFIG", configAnterior);
+        qputenv("TMPDIR", tmpAnterior);
+        fl::db::ServerClock::reset();
+    }
+
+    void exec(const QString &sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(m_host, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            ADD_FAILURE() << (err ? err : "?") << "\n" << sql.toStdString();
+            sqlite3_free(err);
+        }
+    }
+    QString texto(const QString &sql)
+    {
+        fl::db::Query q;
+        q.setSql(sql);
+        q.open();
+        return q.eof() ? QString() : q.field(0).asString();
+    }
+    QStringList mensagensJob()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_mensagensJob;
+    }
+    template <class F>
+    bool espera(F condicao, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!condicao()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    QTemporaryDir pasta;
+    QByteArray configAnterior, tmpAnterior;
+    sqlite3 *m_host = nullptr;
+    std::unique_ptr<fl::db::Database> m_db;
+    fl::scale::BalancaVirtual balanca{fl::scale::Modo::Continuo};
+    TcpSink impressora;
+    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
+    std::unique_ptr<TF_ImpressaoEtiquetas> estacao;
+    std::mutex m_mutex;
+    QStringList m_mensagensJob;
+};
+
+} // namespace
+
+TEST_F(EmissaoDemo, AWeighedBoxIsRecordedPrintedAndShownInTheSummary)
+{
+    // Whatever message window shows up is a failure, with its text.
+    ModalScript script;
+    for (int i = 0; i < 3; ++i)
+        script.expect(QString(), [](QWidget *w) {
+            QStringList t;
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (!l->text().isEmpty())
+                    t << l->text();
+            ADD_FAILURE() << w->objectName().toStdString() << ": " << t.join(QLatin1Char('|')).toStdString();
+            w->close();
+        });
+    login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+    login->FormShow();
+    estacao = std::make_unique<TF_ImpressaoEtiquetas>(nullptr, login.get());
+    estacao->show();
+    QCoreApplication::processEvents();
+    TF_ImpressaoEtiquetas *e = estacao.get();
+    ASSERT_EQ(e->Origem, QStringLiteral("P"));
+    ASSERT_TRUE(espera([&] { return balanca.clientes() > 0; }));
+
+    // F1, the product, a stable weight, F5.
+    e->CheckBox2->setChecked(false);
+    click(e, QStringLiteral("B_Producao"));
+    e->Edit2->setText(QStringLiteral("1001"));
+    e->Edit2Exit();
+    ASSERT_TRUE(e->Q_DetalhesProduto.active() && !e->Q_DetalhesProduto.isEmpty());
+    balanca.setPeso(19.5);
+    balanca.setMovimento(false);
+    for (int i = 0; i < 6 && !e->BitBtn3->isEnabled(); ++i) {
+        balanca.enviaQuadro();
+        espera([&] { return e->BitBtn3->isEnabled(); }, 1000);
+    }
+    ASSERT_TRUE(e->BitBtn3->isEnabled()) << e->lblPesoBruto->text().toStdString();
+    // As a Prix scale would: its answer confirms, and the prompt comes back after
+    // TimerEtiquetaLida's interval (shortened here) without anything waiting.
+    e->parametroPeriferico.protocoloBalancaPrix = 1;
+    e->confirmacaoDaBalanca = true;
+    e->TimerEtiquetaLida->setInterval(1);
+    const QString liquido = e->lblPesoLiq->text();
+    EXPECT_EQ(liquido, QStringLiteral("18.410")); // 19.5 less the product's 1.090 tare
+    e->BitBtn3->click();
+    const QString numeroCaixa = e->numero_caixa;
+    ASSERT_FALSE(numeroCaixa.isEmpty());
+    e->confirmacaoDaBalanca = false;
+    ASSERT_NE(e->TimerPromptPrix, nullptr);
+    EXPECT_TRUE(e->pesagemAtiva);
+
+    // At once, from the station's own data: the new box on top of the summary.
+    EXPECT_EQ(e->modeloResumo->value(0, QStringLiteral("NUMERO_CAIXA")).toString(), numeroCaixa);
+    // The job records and prints it, then reopens the summary: the row now comes from the box
+    // record (with its key).
+    ASSERT_TRUE(espera([&] { return impressora.count() >= 1; }, 20000)) << mensagensJob().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(espera([&] { return !e->modeloResumo->value(0, QStringLiteral("ID_LOTE_ENTRADA")).isNull(); }))
+        << mensagensJob().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(e->modeloResumo->value(0, QStringLiteral("NUMERO_CAIXA")).toString(), numeroCaixa);
+    EXPECT_TRUE(mensagensJob().isEmpty()) << mensagensJob().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texto(QStringLiteral("SELECT PESO || '|' || NOME_TERMINAL FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(numeroCaixa)),
+              QStringLiteral("18.41|") + NomeTerminal().toUpper());
+    ASSERT_EQ(impressora.labels().size(), 1);
+    const QByteArray etiqueta = impressora.labels().first();
+    EXPECT_TRUE(etiqueta.startsWith("^XA") && etiqueta.trimmed().endsWith("^XZ")) << etiqueta.constData();
+    const QByteArray campoCaixa = QByteArray("^FD") + numeroCaixa.toLatin1() + QByteArray("^FS");
+    EXPECT_TRUE(etiqueta.contains(campoCaixa)) << etiqueta.constData();
+    EXPECT_TRUE(etiqueta.contains("Peso liquido: 18.410 kg   Peso bruto: 19.500 kg")) << etiqueta.constData();
+    EXPECT_TRUE(espera([&] { return e->lblPesoBruto->text() == QStringLiteral("Aguardando pesagem..."); }));
+    EXPECT_TRUE(e->BitBtn3->isEnabled());
+    EXPECT_EQ(script.failures(), QStringList());
+}
