@@ -106,11 +106,57 @@ protected:
         q.open();
         return q.eof() ? QString() : q.field(0).asString();
     }
+    // The first column of every row, joined by ','.
+    QString linhas(const QString &sql)
+    {
+        fl::db::Query q;
+        q.setSql(sql);
+        q.open();
+        QStringList t;
+        for (; !q.eof(); q.next())
+            t << q.field(0).asString();
+        return t.join(QLatin1Char(','));
+    }
     QStringList mensagensJob()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_mensagensJob;
     }
+    // The station of the login's line, shown (the demo workstation's line 1, deboning).
+    TF_ImpressaoEtiquetas *abreEstacao()
+    {
+        login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+        login->FormShow();
+        estacao = std::make_unique<TF_ImpressaoEtiquetas>(nullptr, login.get());
+        estacao->show();
+        QCoreApplication::processEvents();
+        return estacao.get();
+    }
+    // A stable weight until the station lets the box be confirmed.
+    bool pesa(TF_ImpressaoEtiquetas *e, double kg)
+    {
+        balanca.setPeso(kg);
+        balanca.setMovimento(false);
+        for (int i = 0; i < 6 && !e->BitBtn3->isEnabled(); ++i) {
+            balanca.enviaQuadro();
+            espera([&] { return e->BitBtn3->isEnabled(); }, 1000);
+        }
+        return e->BitBtn3->isEnabled();
+    }
+    // Message windows are failures, with their texts.
+    static void semMensagens(ModalScript &script)
+    {
+        for (int i = 0; i < 3; ++i)
+            script.expect(QString(), [](QWidget *w) {
+                QStringList t;
+                for (QLabel *l : w->findChildren<QLabel *>())
+                    if (!l->text().isEmpty())
+                        t << l->text();
+                ADD_FAILURE() << w->objectName().toStdString() << ": " << t.join(QLatin1Char('|')).toStdString();
+                w->close();
+            });
+    }
+
     template <class F>
     bool espera(F condicao, int ms = 10000)
     {
@@ -140,23 +186,9 @@ protected:
 
 TEST_F(EmissaoDemo, AWeighedBoxIsRecordedPrintedAndShownInTheSummary)
 {
-    // Whatever message window shows up is a failure, with its text.
     ModalScript script;
-    for (int i = 0; i < 3; ++i)
-        script.expect(QString(), [](QWidget *w) {
-            QStringList t;
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (!l->text().isEmpty())
-                    t << l->text();
-            ADD_FAILURE() << w->objectName().toStdString() << ": " << t.join(QLatin1Char('|')).toStdString();
-            w->close();
-        });
-    login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
-    login->FormShow();
-    estacao = std::make_unique<TF_ImpressaoEtiquetas>(nullptr, login.get());
-    estacao->show();
-    QCoreApplication::processEvents();
-    TF_ImpressaoEtiquetas *e = estacao.get();
+    semMensagens(script);
+    TF_ImpressaoEtiquetas *e = abreEstacao();
     ASSERT_EQ(e->Origem, QStringLiteral("P"));
     ASSERT_TRUE(espera([&] { return balanca.clientes() > 0; }));
 
@@ -166,13 +198,7 @@ TEST_F(EmissaoDemo, AWeighedBoxIsRecordedPrintedAndShownInTheSummary)
     e->Edit2->setText(QStringLiteral("1001"));
     e->Edit2Exit();
     ASSERT_TRUE(e->Q_DetalhesProduto.active() && !e->Q_DetalhesProduto.isEmpty());
-    balanca.setPeso(19.5);
-    balanca.setMovimento(false);
-    for (int i = 0; i < 6 && !e->BitBtn3->isEnabled(); ++i) {
-        balanca.enviaQuadro();
-        espera([&] { return e->BitBtn3->isEnabled(); }, 1000);
-    }
-    ASSERT_TRUE(e->BitBtn3->isEnabled()) << e->lblPesoBruto->text().toStdString();
+    ASSERT_TRUE(pesa(e, 19.5)) << e->lblPesoBruto->text().toStdString();
     // As a Prix scale would: its answer confirms, and the prompt comes back after
     // TimerEtiquetaLida's interval (shortened here) without anything waiting.
     e->parametroPeriferico.protocoloBalancaPrix = 1;
@@ -206,5 +232,60 @@ TEST_F(EmissaoDemo, AWeighedBoxIsRecordedPrintedAndShownInTheSummary)
     EXPECT_TRUE(etiqueta.contains("Peso liquido: 18.410 kg   Peso bruto: 19.500 kg")) << etiqueta.constData();
     EXPECT_TRUE(espera([&] { return e->lblPesoBruto->text() == QStringLiteral("Aguardando pesagem..."); }));
     EXPECT_TRUE(e->BitBtn3->isEnabled());
+    EXPECT_EQ(script.failures(), QStringList());
+}
+
+TEST_F(EmissaoDemo, TheSlaughterLotSharesGoWithTheBox)
+{
+    // The demo's deboning order that labels slaughter lots (its raw material: lots 1 and 2).
+    const QString produto = texto(QStringLiteral("SELECT P.CODIGO_PRODUTO FROM TARVO_PCP.ITEM_TABELA_PCP I, TARVO_VEN.PRODUTO P "
+                                                 "WHERE I.ID_TABELA_PCP = 90002 AND P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"));
+    ASSERT_FALSE(produto.isEmpty());
+    ModalScript script;
+    semMensagens(script);
+    TF_ImpressaoEtiquetas *e = abreEstacao();
+    ASSERT_TRUE(espera([&] { return balanca.clientes() > 0; }));
+    e->CheckBox2->setChecked(false);
+    click(e, QStringLiteral("B_Producao"));
+    e->Edit2->setText(produto);
+    e->Edit2Exit();
+    if (e->cmbPrioridadeOP->currentData().toLongLong() != 90002) {
+        e->cmbPrioridadeOP->setCurrentIndex(e->cmbPrioridadeOP->findData(90002));
+        e->cmbPrioridadeOPClick();
+    }
+    ASSERT_EQ(e->cmbPrioridadeOP->currentData().toLongLong(), 90002);
+    ASSERT_TRUE(e->pnlLoteAbate->isVisibleTo(e));
+
+    // Unconfirmed lots: F5 records nothing.
+    e->PreparaLotesAbate();
+    e->BitBtn3->setEnabled(true);
+    e->BitBtn3->click();
+    EXPECT_TRUE(e->numero_caixa.isEmpty());
+
+    // Lots 1 (5 pieces) and 2 (3 pieces) confirmed, a weighed box.
+    e->dbeNumeroLote->setText(QStringLiteral("1"));
+    e->dbeQuantidadePecas->setText(QStringLiteral("5"));
+    e->teclaGradeLote(Qt::Key_Down);
+    e->dbeNumeroLote->setText(QStringLiteral("2"));
+    e->dbeQuantidadePecas->setText(QStringLiteral("3"));
+    e->b_confirmaLote->click();
+    ASSERT_EQ(e->AdrockSpinEdit1->value(), 8);
+    const double liquido = texto(QStringLiteral("SELECT PESO_LIQUIDO FROM TARVO_VEN.PRODUTO WHERE CODIGO_PRODUTO = '%1'").arg(produto)).toDouble();
+    ASSERT_TRUE(pesa(e, liquido + e->lblTara->text().toDouble())) << e->lblPesoBruto->text().toStdString();
+    e->BitBtn3->click();
+    const QString numeroCaixa = e->numero_caixa;
+    ASSERT_FALSE(numeroCaixa.isEmpty());
+    EXPECT_EQ(e->AdrockSpinEdit1->value(), 0);
+    ASSERT_TRUE(espera([&] { return impressora.count() >= 1; }, 20000)) << mensagensJob().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(espera([&] {
+        return texto(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA_LOTE_ABATE A, TARVO_PCP.LOTE_ENTRADA L "
+                                    "WHERE L.ID_LOTE_ENTRADA = A.ID_LOTE_ENTRADA AND L.NUMERO_CAIXA = '%1'").arg(numeroCaixa)) == QStringLiteral("2");
+    })) << mensagensJob().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT A.ID_LOTE_ABATE || ':' || A.QUANTIDADE_PECA FROM TARVO_PCP.LOTE_ENTRADA_LOTE_ABATE A, "
+                                    "TARVO_PCP.LOTE_ENTRADA L WHERE L.ID_LOTE_ENTRADA = A.ID_LOTE_ENTRADA AND L.NUMERO_CAIXA = '%1' "
+                                    "ORDER BY A.ID_LOTE_ABATE").arg(numeroCaixa)),
+              QStringLiteral("1:5,2:3"));
+    EXPECT_EQ(texto(QStringLiteral("SELECT QUANTIDADE FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(numeroCaixa)), QStringLiteral("8"));
+    EXPECT_TRUE(mensagensJob().isEmpty()) << mensagensJob().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(script.failures(), QStringList());
 }
