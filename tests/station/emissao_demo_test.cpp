@@ -28,7 +28,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -137,11 +140,13 @@ protected:
     {
         balanca.setPeso(kg);
         balanca.setMovimento(false);
-        for (int i = 0; i < 6 && !e->BitBtn3->isEnabled(); ++i) {
+        const QString bruto = QString::number(kg, 'f', 3);
+        const auto pronto = [&] { return e->BitBtn3->isEnabled() && e->lblPesoBruto->text() == bruto; };
+        for (int i = 0; i < 6 && !pronto(); ++i) {
             balanca.enviaQuadro();
-            espera([&] { return e->BitBtn3->isEnabled(); }, 1000);
+            espera(pronto, 1000);
         }
-        return e->BitBtn3->isEnabled();
+        return pronto();
     }
     // Message windows are failures, with their texts.
     static void semMensagens(ModalScript &script)
