@@ -339,7 +339,7 @@ public:
     // After a recorded box a Prix scale's prompt comes back once TimerEtiquetaLida's interval
     // has passed (a single-shot timer: nothing waits).
     QTimer *TimerPromptPrix = nullptr;
-    // What the box label job reopens after each box (created with the screen).
+    // What the box label job reopens after each box (created with the first label).
     ConsultaTela *consultaResumo = nullptr;
     ConsultaTela *consultaSaldoProducao = nullptr;
     ConsultaTela *consultaRastreabilidade = nullptr;

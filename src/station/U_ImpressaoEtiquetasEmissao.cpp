@@ -423,6 +423,21 @@ void TF_ImpressaoEtiquetas::BitBtn31Click()
             // The production lot in force after the box.
             fluxo.buscaLote();
             sincronizaIdentificacao();
+            if (leituraEtiquetaPorcionado) {
+                // After a portioned label the next box starts from an empty product.
+                Edit2->clear();
+                if (Edit2->isEnabled())
+                    Edit2->setFocus();
+                AdrockSpinEdit1->setValue(0);
+                AdrockSpinEdit1->setReadOnly(false);
+                setCinza(AdrockSpinEdit1, false);
+                Checkbox_Data->setEnabled(true);
+                Checkbox_Data->setChecked(false);
+                for (QLabel *l : {lblPesoBruto, lblTara, lblPesoLiq})
+                    l->setText(QStringLiteral("0.000"));
+                BuscaResumoProducao(UsuarioBanco(), det(Q_DetalhesProduto, "ID_TABELA_PCP"));
+                cbDataFixa->setChecked(false);
+            }
         }
     }
     limpaBufferBalanca();

@@ -6,6 +6,7 @@
 
 #include "DemoScale.h"
 #include "labels_jobs/Sinks.h"
+#include "platform_devices/DeviceTestSupport.h"
 
 #include "common/routines/NomeTerminal.h"
 #include "hostdb/DemoPlant.h"
@@ -25,7 +26,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
@@ -163,16 +163,9 @@ protected:
     }
 
     template <class F>
-    bool espera(F condicao, int ms = 10000)
+    static bool espera(F condicao, int ms = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!condicao()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return fl::testing::waitUntil(condicao, ms);
     }
 
     QTemporaryDir pasta;
