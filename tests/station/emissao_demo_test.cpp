@@ -287,3 +287,29 @@ TEST_F(EmissaoDemo, TheSlaughterLotSharesGoWithTheBox)
     EXPECT_TRUE(mensagensJob().isEmpty()) << mensagensJob().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(script.failures(), QStringList());
 }
+
+TEST_F(EmissaoDemo, ABoxTheJobRefusesLeavesTheSummaryOnceTheJobHasEnded)
+{
+    ModalScript script;
+    semMensagens(script);
+    TF_ImpressaoEtiquetas *e = abreEstacao();
+    ASSERT_TRUE(espera([&] { return balanca.clientes() > 0; }));
+    e->CheckBox2->setChecked(false);
+    click(e, QStringLiteral("B_Producao"));
+    e->Edit2->setText(QStringLiteral("1001"));
+    e->Edit2Exit();
+    // 12.5 kg less the tare is below the item's weight band: the job refuses the box.
+    ASSERT_TRUE(pesa(e, 12.5)) << e->lblPesoBruto->text().toStdString();
+    e->BitBtn3->click();
+    const QString numeroCaixa = e->numero_caixa;
+    ASSERT_FALSE(numeroCaixa.isEmpty());
+    EXPECT_EQ(e->modeloResumo->value(0, QStringLiteral("NUMERO_CAIXA")).toString(), numeroCaixa);
+    ASSERT_TRUE(espera([&] { return !mensagensJob().isEmpty(); }, 20000));
+    EXPECT_TRUE(mensagensJob().first().startsWith(QStringLiteral("Peso inválido!"))) << mensagensJob().first().toStdString();
+    ASSERT_TRUE(espera([&] { return e->modeloResumo->value(0, QStringLiteral("NUMERO_CAIXA")).toString() != numeroCaixa; }));
+    for (int i = 0; i < e->modeloResumo->rowCount(); ++i)
+        EXPECT_NE(e->modeloResumo->value(i, QStringLiteral("NUMERO_CAIXA")).toString(), numeroCaixa);
+    EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(numeroCaixa)), QStringLiteral("0"));
+    EXPECT_EQ(impressora.count(), 0);
+    EXPECT_EQ(script.failures(), QStringList());
+}
