@@ -1,6 +1,11 @@
 #include "station/EmissaoCaixa.h"
 
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+
+#include <QTableView>
 
 namespace fl::station {
 
@@ -11,6 +16,8 @@ ConsultaAposAbrir::ConsultaAposAbrir(std::function<void()> aposAbrir, QObject *p
 
 void ConsultaAposAbrir::reabrir()
 {
+    if (fl::db::Database *db = fl::db::Database::find(QStringLiteral("Data_Base")))
+        db->completeReads(); // see ConsultaEstacao::reabrir
     if (m_aposAbrir)
         m_aposAbrir();
 }
@@ -26,6 +33,70 @@ bool ConsultaAposAbrir::localiza(const QString &coluna, const QVariant &valor)
     (void)coluna;
     (void)valor;
     return false;
+}
+
+ConsultaEstacao::ConsultaEstacao(fl::db::Query &consulta, std::function<void()> reabre, fl::db::QueryModel *modelo,
+                                 QTableView *grade, QObject *parent)
+    : ConsultaTela(parent), m_consulta(consulta), m_reabre(std::move(reabre)), m_modelo(modelo), m_grade(grade)
+{
+}
+
+void ConsultaEstacao::reabrir()
+{
+    // The screens' other datasets must not hold the connection's read snapshot: the box the job
+    // has just recorded on its own connection has to be seen.
+    if (fl::db::Database *db = fl::db::Database::find(m_consulta.databaseName()))
+        db->completeReads();
+    if (m_reabre)
+        m_reabre();
+}
+
+int ConsultaEstacao::linhaAtual() const
+{
+    if (!m_modelo || m_modelo->rowCount() == 0)
+        return -1;
+    const int linha = m_grade && m_grade->currentIndex().isValid() ? m_grade->currentIndex().row() : 0;
+    return linha < m_modelo->rowCount() ? linha : 0;
+}
+
+QVariant ConsultaEstacao::valorAtual(const QString &coluna) const
+{
+    if (!m_modelo) {
+        if (!m_consulta.active() || m_consulta.eof() || m_consulta.fieldIndex(coluna) < 0)
+            return {};
+        return m_consulta.field(coluna).value();
+    }
+    const int linha = linhaAtual();
+    return linha < 0 ? QVariant() : m_modelo->value(linha, coluna);
+}
+
+bool ConsultaEstacao::localiza(const QString &coluna, const QVariant &valor)
+{
+    if (!m_modelo || valor.isNull() || m_modelo->fieldIndex(coluna) < 0)
+        return false;
+    const QString procurado = valor.toString().trimmed();
+    for (int i = 0; i < m_modelo->rowCount(); ++i) {
+        if (m_modelo->value(i, coluna).toString().trimmed() == procurado) {
+            if (m_grade)
+                m_grade->selectRow(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ConsultaEstacao::vazia() const
+{
+    if (m_modelo)
+        return m_modelo->rowCount() == 0;
+    return !m_consulta.active() || m_consulta.isEmpty();
+}
+
+void ConsultaEstacao::fechar()
+{
+    m_consulta.close();
+    if (m_modelo)
+        m_modelo->clear();
 }
 
 Emissao ImprimeEtiqueta(DadosEmissao d, const ControlesEmissao &c)

@@ -13,9 +13,15 @@
 #include <memory>
 
 class QProgressBar;
+class QTableView;
 class QStatusBar;
 class QTimer;
 class QWidget;
+
+namespace fl::db {
+class Query;
+class QueryModel;
+} // namespace fl::db
 
 namespace fl::station {
 
@@ -47,6 +53,27 @@ public:
 
 private:
     std::function<void()> m_aposAbrir;
+};
+
+// A station dataset the job reopens after each box (Q_Resumo, Q_SaldoProducao,
+// Q_Rastreabilidade): reopening runs the screen's own routine, which reopens the query and
+// refreshes what shows it. When a grid shows the dataset, its current row is the grid's.
+class ConsultaEstacao : public ConsultaTela {
+public:
+    ConsultaEstacao(fl::db::Query &consulta, std::function<void()> reabre, fl::db::QueryModel *modelo = nullptr,
+                    QTableView *grade = nullptr, QObject *parent = nullptr);
+    void reabrir() override;
+    QVariant valorAtual(const QString &coluna) const override;
+    bool localiza(const QString &coluna, const QVariant &valor) override;
+    bool vazia() const override;
+    void fechar() override;
+
+private:
+    int linhaAtual() const;
+    fl::db::Query &m_consulta;
+    std::function<void()> m_reabre;
+    QPointer<fl::db::QueryModel> m_modelo;
+    QPointer<QTableView> m_grade;
 };
 
 struct Emissao {

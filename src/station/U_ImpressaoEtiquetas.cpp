@@ -254,10 +254,7 @@ void TF_ImpressaoEtiquetas::FormShow()
         LedConfirma->setLigado(false);
     }
     if (parametroPeriferico.protocoloBalancaPrix == 1 && !pesoPadraoMarcado() && !Edit2->text().trimmed().isEmpty()) {
-        BitBtn3->setEnabled(true);
-        LedConfirma->setLigado(true);
-        lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
-        lblPesoLiq->setText(QStringLiteral("0.000"));
+        mostraPromptPrix();
     }
 
     // Origin, F1 caption, rights.

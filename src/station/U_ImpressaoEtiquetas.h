@@ -328,6 +328,21 @@ public:
     double LayoutImpressao();
     double buscaLayoutImpressaoSecundario();
     bool ConfereEtiquetasInternas(bool open);
+    // Reopens the summary and, while the job has not recorded it yet, shows the box at its top
+    // from the station's own data (box number and net) with its slaughter-lot shares (columns
+    // of Q_ResumoLote) in the lot summary.
+    void mostraCaixaNoResumo(const QString &numeroCaixa, double pesoLiquido, const QList<QVariantHash> &lotes = {});
+    // Reopens the traceability counters of the item (Q_Rastreabilidade) into their labels.
+    void atualizaRastreabilidade();
+    // The Prix prompt: confirm on, lamp on, "Aguardando pesagem...", net "0.000".
+    void mostraPromptPrix();
+    // After a recorded box a Prix scale's prompt comes back once TimerEtiquetaLida's interval
+    // has passed (a single-shot timer: nothing waits).
+    QTimer *TimerPromptPrix = nullptr;
+    // What the box label job reopens after each box (created with the first label).
+    ConsultaTela *consultaResumo = nullptr;
+    ConsultaTela *consultaSaldoProducao = nullptr;
+    ConsultaTela *consultaRastreabilidade = nullptr;
     // The order label ("Etiqueta O.P(F7)"): selects the order and product it names.
     void edtEtiquetaExit();
 
@@ -360,6 +375,8 @@ public:
     // --- product identification, orders and lots (U_ImpressaoEtiquetasIdentificacao.cpp) ------
     // The identification of the next box, on this screen's datasets (created on first use).
     fl::station::FluxoIdentificacao &identificacao();
+    // The screen's state fields follow the identification's.
+    void sincronizaIdentificacao();
     // Connects the product edit, its search, the order combo, the products grid and the lot grid.
     void ligaIdentificacao();
     void Edit2Enter();

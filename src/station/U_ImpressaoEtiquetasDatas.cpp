@@ -80,21 +80,26 @@ void TF_ImpressaoEtiquetas::AtualizaDataProducao()
     p_data = QDateTime(AdrockDateTimeEdit1->date(), QTime(0, 0));
 }
 
+void TF_ImpressaoEtiquetas::atualizaRastreabilidade()
+{
+    if (!Q_DetalhesProduto.active() || Q_Rastreabilidade.sql().isEmpty())
+        return;
+    Q_Rastreabilidade.close();
+    if (auto *p = Q_Rastreabilidade.findParam(QStringLiteral("id_item_tabela_pcp")))
+        p->setValue(campo(Q_DetalhesProduto, "ID_ITEM_TABELA_PCP"));
+    if (auto *p = Q_Rastreabilidade.findParam(QStringLiteral("codigo_produto")))
+        p->setValue(campo(Q_DetalhesProduto, "CODIGO_PRODUTO"));
+    Q_Rastreabilidade.open();
+    for (QLabel *l : {QUANTIDADE_PC_SAIDA_PRODUTO, QUANTIDADE_PC_RESTANTE, QUANTIDADE_PC_ENTRADA_CONV, QUANTIDADE_PC_SAIDA_GRUPO})
+        l->setText(DadosImpressaoEtiquetas::valor(Q_Rastreabilidade, l->objectName()).toString());
+}
+
 void TF_ImpressaoEtiquetas::AtualizaDataImpressao()
 {
     gbRastreabilidadePc->setVisible(utilizaControlePC);
-    if (Q_DetalhesProduto.active() && !Q_Rastreabilidade.sql().isEmpty()) {
-        try {
-            Q_Rastreabilidade.close();
-            if (auto *p = Q_Rastreabilidade.findParam(QStringLiteral("id_item_tabela_pcp")))
-                p->setValue(campo(Q_DetalhesProduto, "ID_ITEM_TABELA_PCP"));
-            if (auto *p = Q_Rastreabilidade.findParam(QStringLiteral("codigo_produto")))
-                p->setValue(campo(Q_DetalhesProduto, "CODIGO_PRODUTO"));
-            Q_Rastreabilidade.open();
-            for (QLabel *l : {QUANTIDADE_PC_SAIDA_PRODUTO, QUANTIDADE_PC_RESTANTE, QUANTIDADE_PC_ENTRADA_CONV, QUANTIDADE_PC_SAIDA_GRUPO})
-                l->setText(DadosImpressaoEtiquetas::valor(Q_Rastreabilidade, l->objectName()).toString());
-        } catch (const std::exception &) {
-        }
+    try {
+        atualizaRastreabilidade();
+    } catch (const std::exception &) {
     }
     permite_alterar_data_impressa = inteiro(DadosImpressaoEtiquetas::funcionario(QStringLiteral("PERMITE_ALTERAR_DATA_IMPRESSA"))) == 1;
     const bool permiteLinha = m_login && inteiro(m_login->linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD"))) == 1;

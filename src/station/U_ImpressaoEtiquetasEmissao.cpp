@@ -11,7 +11,9 @@
 #include "common/U_MensagemPadrao.h"
 #include "common/routines/NomeTerminal.h"
 #include "common/routines/Rotinas.h"
+#include "platform/db/QueryModel.h"
 #include "platform/devices/SerialPort.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "devices/Rotinas.h"
@@ -23,11 +25,16 @@
 #include "station/U_ImpressaoEtiquetaSaldoProducao.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "station/U_LeituraPreEtiqueta.h"
+#include "station/rules/ControleParada.h"
 #include "station/rules/EmissaoEtiqueta.h"
+#include "station/rules/FluxoIdentificacao.h"
 #include "station/rules/SaldoProducao.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,7 +217,39 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString &numero
         fl::station::abreEtiquetasInternas(Q_EtiquetaInterna, etiquetaInterna);
         c.Q_EtiquetaInterna = &Q_EtiquetaInterna;
     }
+    if (!consultaResumo) {
+        // The job reopens them after each box through the screen's own routines.
+        consultaResumo = new fl::station::ConsultaEstacao(
+            Q_Resumo, [this] { BuscaResumoProducao(UsuarioBanco(), det(Q_DetalhesProduto, "ID_TABELA_PCP")); }, modeloResumo, grdResumo,
+            this);
+        consultaSaldoProducao = new fl::station::ConsultaEstacao(Q_SaldoProducao, [this] { atualizarGridProdutosProcessos(); },
+                                                                 modeloSaldoProducao, ctrlProdutos, this);
+        consultaRastreabilidade = new fl::station::ConsultaEstacao(Q_Rastreabilidade, [this] { atualizaRastreabilidade(); }, nullptr,
+                                                                   nullptr, this);
+    }
+    c.Q_Resumo = consultaResumo;
+    c.Q_SaldoProducao = consultaSaldoProducao;
+    c.Q_Rastreabilidade = consultaRastreabilidade;
+    // The slaughter-lot shares of the box: one per lot row with pieces, shown in the lot summary
+    // at once; the pieces edit goes back to 0.
+    QList<fl::station::LinhaLoteAbate> lotesDaCaixa;
+    if (pnlLoteAbate->isVisibleTo(this) && m_identificacao) {
+        lotesDaCaixa = m_identificacao->lotesAbate.linhasDaCaixa();
+        if (!lotesDaCaixa.isEmpty()) {
+            c.listaLoteAbate = std::make_shared<TListaLoteAbate>();
+            for (const fl::station::LinhaLoteAbate &l : lotesDaCaixa)
+                c.listaLoteAbate->push_back({QVariant(l.id_lote_abate), QVariant(l.pecas())});
+        }
+    }
     const fl::station::Emissao emissao = fl::station::ImprimeEtiqueta(e, c);
+    QList<QVariantHash> resumoLotes;
+    if (c.listaLoteAbate) {
+        for (const fl::station::LinhaLoteAbate &l : lotesDaCaixa)
+            resumoLotes.append({{QStringLiteral("NUMERO_LOTE"), l.numero_lote},
+                                {QStringLiteral("QUANTIDADE_PECA"), l.pecas()},
+                                {QStringLiteral("ID_LOTE_ABATE"), l.id_lote_abate}});
+        AdrockSpinEdit1->setValue(0);
+    }
     v_gera_etiqueta = emissao.job;
     numero_caixa = emissao.numeroCaixa;
 
@@ -218,7 +257,11 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString &numero
     vProdutoExigeLeituraEtiqueta = inteiro(det(d, "EXIGE_ETIQUETA_INTERNA")) == 1;
     if (vProdutoExigeLeituraEtiqueta)
         etiquetaInterna.clear();
-    BuscaResumoProducao(UsuarioBanco(), e.idTabelaPcp);
+    try {
+        mostraCaixaNoResumo(emissao.numeroCaixa, e.Peso_Gravar, resumoLotes);
+    } catch (const std::exception &) {
+        validou = false;
+    }
     segunda_via = false;
     habilita_botao = 0;
     LedConfirma->setLigado(false);
@@ -226,9 +269,37 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString &numero
         clausula_in += (clausula_in.isEmpty() ? QString() : QStringLiteral(" , ")) + QLatin1Char('\'') + emissao.numeroCaixa + QLatin1Char('\'');
     if (isVisible() && Edit2->isEnabled())
         Edit2->setFocus();
+    mostraCaixaNoResumo(emissao.numeroCaixa, e.Peso_Gravar, resumoLotes);
     AtualizaDataImpressao();
     vPreEtiquetasID = 0;
     return emissao.numeroCaixa;
+}
+
+void TF_ImpressaoEtiquetas::mostraCaixaNoResumo(const QString &numeroCaixa, double pesoLiquido, const QList<QVariantHash> &lotes)
+{
+    BuscaResumoProducao(UsuarioBanco(), det(Q_DetalhesProduto, "ID_TABELA_PCP"));
+    if (numeroCaixa.isEmpty() || modeloResumo->fieldIndex(QStringLiteral("NUMERO_CAIXA")) < 0)
+        return;
+    for (int i = 0; i < modeloResumo->rowCount(); ++i)
+        if (modeloResumo->value(i, QStringLiteral("NUMERO_CAIXA")).toString() == numeroCaixa)
+            return;
+    modeloResumo->insertRowValues(0, {{QStringLiteral("NUMERO_CAIXA"), numeroCaixa}, {QStringLiteral("PESO"), pesoLiquido}});
+    grdResumo->selectRow(0);
+    if (!lotes.isEmpty() && pnlResumoLote->isVisibleTo(this)) {
+        // The lot summary shows the new box's shares (its columns from an empty read).
+        abreResumoLote(QVariant(-1));
+        modeloResumoLote->reload(Q_ResumoLote);
+        for (const QVariantHash &l : lotes)
+            modeloResumoLote->insertRowValues(modeloResumoLote->rowCount(), l);
+    }
+}
+
+void TF_ImpressaoEtiquetas::mostraPromptPrix()
+{
+    BitBtn3->setEnabled(true);
+    LedConfirma->setLigado(true);
+    lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
+    lblPesoLiq->setText(QStringLiteral("0.000"));
 }
 
 void TF_ImpressaoEtiquetas::BitBtn31Click()
@@ -242,14 +313,34 @@ void TF_ImpressaoEtiquetas::BitBtn31Click()
             Edit2->clear();
         return;
     }
+    // With production stops controlled, a confirmation is the operator's activity.
+    if (pnlParar->isVisibleTo(this))
+        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(fl::station::DetectorOcioso::eventoAtividade())));
     vPesoPadraoReal = 0;
+    // Slaughter lots still to be confirmed ("Confirma (F5)" of the lot panel usable): no box.
+    if (pnlLoteAbate->isVisibleTo(this) && b_confirmaLote->isVisibleTo(this) && b_confirmaLote->isEnabled())
+        BitBtn3->setEnabled(false);
     if (!BitBtn3->isEnabled() || Edit2->text().trimmed().isEmpty()) {
         vContinuar = true;
         return;
     }
+    // The order and the product details as the database has them now.
+    fl::station::FluxoIdentificacao &fluxo = identificacao();
+    fluxo.releOrdemEDetalhes();
+    id_item_tabela_pcp_new = fluxo.ordens.id_item_tabela_pcp_new ? QString::number(fluxo.ordens.id_item_tabela_pcp_new) : QString();
+    const bool lotesAbate = pnlLoteAbate->isVisibleTo(this);
+    if (lotesAbate) {
+        // Rows without pieces (the empty closing row among them) are not shares of the box.
+        QList<fl::station::LinhaLoteAbate> &linhas = fluxo.lotesAbate.linhas;
+        linhas.erase(std::remove_if(linhas.begin(), linhas.end(), [](const fl::station::LinhaLoteAbate &l) { return l.pecas() == 0; }),
+                     linhas.end());
+        m_linhaLoteAbate = -1;
+    }
     fl::station::EntradaConfirmacao in;
     in.exigeEtiquetaInterna = inteiro(det(Q_DetalhesProduto, "EXIGE_ETIQUETA_INTERNA")) == 1;
     in.etiquetasInternasLidas = static_cast<int>(etiquetaInterna.size());
+    in.loteAbateExigido = lotesAbate;
+    in.lotesAbateInformados = lotesAbate ? static_cast<int>(fluxo.lotesAbate.linhas.size()) : 0;
     in.itemConcluido = (id_item_tabela_pcp_new.isEmpty() || id_item_tabela_pcp_old.isEmpty()) && !id_item_tabela_pcp_old.isEmpty()
         && BuscaValor(QStringLiteral("TARVO_PCP.ITEM_TABELA_PCP"), QStringLiteral("SITUACAO"), QStringLiteral("ID_ITEM_TABELA_PCP"), QString(),
                       id_item_tabela_pcp_old)
@@ -290,6 +381,10 @@ void TF_ImpressaoEtiquetas::BitBtn31Click()
             nPeso1 = nPeso2 = nPeso3 = 0;
             Nova_Pesagem = false;
         }
+        if (Origem == QLatin1String("T")) {
+            BitBtn3->setEnabled(true);
+            LedConfirma->setLigado(true);
+        }
         if (replicar == 1) {
             const bool ativa = pesagemAtiva;
             b_Liga->setEnabled(false);
@@ -325,9 +420,39 @@ void TF_ImpressaoEtiquetas::BitBtn31Click()
                 b_Liga->setChecked(false);
                 b_Liga->setChecked(true);
             }
+            // The production lot in force after the box.
+            fluxo.buscaLote();
+            sincronizaIdentificacao();
+            if (leituraEtiquetaPorcionado) {
+                // After a portioned label the next box starts from an empty product.
+                Edit2->clear();
+                if (Edit2->isEnabled())
+                    Edit2->setFocus();
+                AdrockSpinEdit1->setValue(0);
+                AdrockSpinEdit1->setReadOnly(false);
+                setCinza(AdrockSpinEdit1, false);
+                Checkbox_Data->setEnabled(true);
+                Checkbox_Data->setChecked(false);
+                for (QLabel *l : {lblPesoBruto, lblTara, lblPesoLiq})
+                    l->setText(QStringLiteral("0.000"));
+                BuscaResumoProducao(UsuarioBanco(), det(Q_DetalhesProduto, "ID_TABELA_PCP"));
+                cbDataFixa->setChecked(false);
+            }
         }
     }
     limpaBufferBalanca();
+    if (r.grava && parametroPeriferico.protocoloBalancaPrix == 1 && !pesoPadraoMarcado() && !Edit2->text().trimmed().isEmpty()) {
+        if (!TimerPromptPrix) {
+            TimerPromptPrix = new QTimer(this);
+            TimerPromptPrix->setObjectName(QStringLiteral("TimerPromptPrix"));
+            TimerPromptPrix->setSingleShot(true);
+            connect(TimerPromptPrix, &QTimer::timeout, this, fl::ui::guarded(this, [this] {
+                        if (parametroPeriferico.protocoloBalancaPrix == 1 && !pesoPadraoMarcado() && !Edit2->text().trimmed().isEmpty())
+                            mostraPromptPrix();
+                    }));
+        }
+        TimerPromptPrix->start(TimerEtiquetaLida->interval());
+    }
     pesagemAtiva = true;
     vContinuar = true;
     if (vAumomatizarLeituraPreEtiquetaSaidaProducao)

@@ -282,11 +282,10 @@ FluxoIdentificacao &TF_ImpressaoEtiquetas::identificacao()
     return *m_identificacao;
 }
 
-namespace {
-
 // The screen's state fields follow the identification.
-void sincroniza(TF_ImpressaoEtiquetas *e)
+void TF_ImpressaoEtiquetas::sincronizaIdentificacao()
 {
+    TF_ImpressaoEtiquetas *e = this;
     const FluxoIdentificacao &f = *e->m_identificacao;
     e->producao = e->producao || f.producao;
     e->codigo_produto_new = f.ordens.codigo_produto_new;
@@ -324,8 +323,6 @@ void sincroniza(TF_ImpressaoEtiquetas *e)
         e->pesagemAtiva = true;
 }
 
-} // namespace
-
 bool TF_ImpressaoEtiquetas::ProdutoPorCodigoBarras()
 {
     return m_login && m_login->linha(QStringLiteral("LOCALIZA_OP_SAID_PROD_CODBARRA")).toLongLong() == 1 &&
@@ -347,7 +344,7 @@ void TF_ImpressaoEtiquetas::ligaIdentificacao()
                 TimerLeitorUSB->stop();
                 FluxoIdentificacao &f = identificacao();
                 f.Edit2Enter_Tecla(ProdutoPorCodigoBarras(), false);
-                sincroniza(this);
+                sincronizaIdentificacao();
             }));
     connect(SpeedButton1, &QToolButton::clicked, this, guarded(this, [this] { SpeedButton1Click(); }));
     connect(cmbPrioridadeOP, &QComboBox::activated, this, guarded(this, [this] { cmbPrioridadeOPClick(); }));
@@ -389,7 +386,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick()
     B_Producao->setEnabled(false);
     edtEtiqueta->setEnabled(true);
     BitBtn3->setEnabled(false);
-    sincroniza(this);
+    sincronizaIdentificacao();
     if (Edit2->isEnabled())
         Edit2->setFocus();
 }
@@ -397,7 +394,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick()
 void TF_ImpressaoEtiquetas::Edit2Enter()
 {
     identificacao().Edit2Enter();
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::Edit2Exit()
@@ -416,14 +413,14 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
     } else {
         f.Edit2Exit();
     }
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QString &Str)
 {
     identificacao().DataPacketLeitorPacket(Str, ProdutoPorCodigoBarras());
     TimerLeitorUSB->stop();
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::SpeedButton1Click()
@@ -442,7 +439,7 @@ void TF_ImpressaoEtiquetas::SpeedButton1Click()
         return;
     TimerLeitorUSB->stop();
     identificacao().produtoEscolhido(escolhido.toString());
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::cmbPrioridadeOPClick()
@@ -453,7 +450,7 @@ void TF_ImpressaoEtiquetas::cmbPrioridadeOPClick()
         return;
     id_tabela_pcp_old = QString::number(f.id_tabela_pcp_new);
     f.cmbPrioridadeOPClick(id);
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::ctrlProdutosClick()
@@ -465,7 +462,7 @@ void TF_ImpressaoEtiquetas::ctrlProdutosClick()
     if (linha < 0 || coluna < 0)
         return;
     identificacao().produtoEscolhido(modeloSaldoProducao->value(linha, coluna).toString());
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::abreOrdemProducao()
@@ -625,7 +622,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick()
         tela.mostraLote(f.lote.lote.numero, f.lote.lote.descricao, f.lote.loteVermelho());
         if (m)
             avisoEstacao(this, m);
-        sincroniza(this);
+        sincronizaIdentificacao();
         return;
     }
     const QString usuario = UsuarioBanco();
@@ -660,7 +657,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick()
     }
     if (!m_login || m_login->arquivo_balanca.isEmpty())
         pesagemAtiva = true;
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 // --- pieces --------------------------------------------------------------------------------------
@@ -766,7 +763,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
     mostraBotaoBarra(btnCarregarGRF, false);
     habilitaCamposPrePesagem();
     identificacao();
-    sincroniza(this);
+    sincronizaIdentificacao();
 }
 
 void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()
@@ -788,5 +785,5 @@ void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()
     Q_DetalhesProduto.close();
     edtEtiqueta->setEnabled(false);
     atualizarGridProdutosProcessos();
-    sincroniza(this);
+    sincronizaIdentificacao();
 }

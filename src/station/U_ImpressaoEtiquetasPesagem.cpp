@@ -240,10 +240,7 @@ void TF_ImpressaoEtiquetas::cmbBalancaClick()
     AbrePortaBalanca(parametroPeriferico);
     lblAvisoBalanca->hide();
     if (parametroPeriferico.protocoloBalancaPrix == 1 && !pesoPadraoMarcado() && !Edit2->text().trimmed().isEmpty()) {
-        BitBtn3->setEnabled(true);
-        LedConfirma->setLigado(true);
-        lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
-        lblPesoLiq->setText(QStringLiteral("0.000"));
+        mostraPromptPrix();
     } else {
         lblPesoBruto->setText(QStringLiteral("0.00"));
         BitBtn3->setEnabled(false);

@@ -5,8 +5,10 @@
 
 #include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
+#include "station/U_ControleParadaProducao.h"
 #include "station/U_ImpressaoEtiquetas.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
+#include "station/rules/ControleParada.h"
 #include "tools/scale/BalancaVirtual.h"
 
 #include <QComboBox>
@@ -114,4 +116,30 @@ TEST_F(EmissaoTela, RefusedBoxesAreExplainedAndWeighingResumes)
     EXPECT_FALSE(confirmaAposData);
     EXPECT_TRUE(ordemLimpa);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"TARVO_PCP.LOTE_ENTRADA\"")).toInt(), 0);
+}
+
+TEST_F(EmissaoTela, AConfirmationIsActivityForTheStopControlEvenWhenRefused)
+{
+    exec(QStringLiteral("UPDATE \"TARVO_PCP.PARAMETROS\" SET UTILIZA_CONTROLE_PARADAS = 1, TEMPO_OCIOSO_CTRL_PARADAS = 5"));
+    ModalScript script;
+    int antes = -1, depois = -1;
+    naEstacao(script, [&](TF_ImpressaoEtiquetas &e) {
+        ASSERT_NE(e.F_ControleParadaProducao, nullptr);
+        fl::station::DetectorOcioso *detector = e.F_ControleParadaProducao->detectorOcioso();
+        ASSERT_TRUE(detector->ativo());
+        QCoreApplication::processEvents();
+        antes = detector->atividades();
+        e.Edit2->setText(QStringLiteral("1001"));
+        e.BitBtn3->setEnabled(true);
+        e.vIdTabelaPcP = 0;
+        e.BitBtn3->click(); // refused: no order
+        QCoreApplication::processEvents();
+        depois = detector->atividades();
+    });
+    script.expect(QStringLiteral("F_MensagemPadrao"),
+                  mensagemPadrao(QStringLiteral("Ordem de Produção inválida!\nVerifique se a OP existe e foi iniciada pelo controle de Produção")));
+    login->B_OkClick();
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_GE(antes, 0);
+    EXPECT_EQ(depois, antes + 1);
 }

@@ -2,6 +2,11 @@
 // pre-labels with every refusal and the order switch, and order labels, on a plant database.
 
 #include "common/U_MensagemPadrao.h"
+#include "common/routines/NomeTerminal.h"
+#include "devices/Rotinas.h"
+#include "platform/core/Settings.h"
+#include "platform/devices/SerialPort.h"
+#include "platform_devices/DeviceTestSupport.h"
 #include "labels_jobs/JobPlant.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/testing/ModalScript.h"
@@ -102,6 +107,53 @@ TEST_F(Leituras, ConferenceAcceptsTheOrdersFreeLabelsAndRefusesTheRest)
     QTest::keyClick(dlg.edtEtiqueta, Qt::Key_F5);
     EXPECT_TRUE(dlg.vConfirmado);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(Leituras, ConferenceReadsTheWorkstationsSerialReader)
+{
+    // The workstation's serial reader on COM7, a pty playing the reader; packets end with CR.
+    fl::testing::PtyPair leitor;
+    ASSERT_TRUE(leitor.ok());
+    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.PARAMETRO_BALANCA" (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR,
+                             PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR,
+                             CONTROLE_FLUXO_LEITOR, STRING_FIM_LEITOR)
+                           VALUES (1, 1, '%1', 'S', 'COM7', 9600, 8, 1, 'Nenhum', 'Nenhum', char(13)))")
+             .arg(NomeTerminal().toUpper()));
+    fl::core::setSetting(QStringLiteral("ports/COM7"), leitor.slavePath());
+
+    TF_ImpressaoEtiquetaConferencia dlg;
+    dlg.vIdItemTabelaPCP = 1000;
+    dlg.parametroPeriferico = CarregaParametroBalanca(1, NomeTerminal().toUpper());
+    int conferidas = 0;
+    dlg.limpaEtiquetaPendente = [&] { ++conferidas; };
+    dlg.show();
+    ASSERT_TRUE(dlg.ComPortLeitor->isOpen());
+    EXPECT_TRUE(dlg.edtEtiqueta->isReadOnly()); // only the reader fills the field
+
+    auto le = [&](const QByteArray &pacote) {
+        const int antes = conferidas;
+        leitor.send(pacote + "\r");
+        ASSERT_TRUE(fl::testing::waitUntil([&] { return conferidas > antes; })) << pacote.constData();
+    };
+    ModalScript script;
+    script.expect(QStringLiteral("F_MensagemPadrao"), mensagem(QStringLiteral("Etiqueta já Lida!")))
+        .expect(QStringLiteral("F_MensagemPadrao"), mensagem(QStringLiteral("Código de Barras Inválido, deverá possuir 22 posições!")))
+        .expect(QStringLiteral("F_MensagemPadrao"), mensagem(QStringLiteral("Etiqueta pertence ao produto (00001002), diferente do produto da produção!")));
+    le("0000001000000010010001");                              // accepted
+    le("0000001000000010010001");                              // repeated
+    le("00000010000000100100");                                // wrong length
+    le("0000001000000010020001");                              // another product
+    le("https://etq.local/i?c=0000001000000010010003&x=1");    // a QR code: the digits after "="
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    ASSERT_EQ(dlg.qEtq.size(), 2);
+    EXPECT_EQ(dlg.qEtq[0].codigoBarra, QStringLiteral("0000001000000010010001"));
+    EXPECT_EQ(dlg.qEtq[1].codigoBarra, QStringLiteral("0000001000000010010003"));
+    EXPECT_EQ(dlg.lblLidas->text(), QStringLiteral("002"));
+    EXPECT_TRUE(dlg.edtEtiqueta->text().isEmpty());
+
+    QTest::keyClick(dlg.edtEtiqueta, Qt::Key_F5);
+    EXPECT_TRUE(dlg.vConfirmado);
+    EXPECT_FALSE(dlg.ComPortLeitor->isOpen()); // handed back for the station's own reader
 }
 
 TEST_F(Leituras, CancellingTheConferenceAsksBeforeDroppingTheLabels)

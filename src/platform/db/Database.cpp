@@ -315,6 +315,18 @@ void Database::unregisterQuery(Query *q)
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
 }
 
+void Database::completeReads()
+{
+    const std::vector<Query *> open = m_queries;
+    for (Query *q : open) {
+        try {
+            q->recordCount();
+        } catch (const DbError &) {
+            // the query finished with its error; the others are still read
+        }
+    }
+}
+
 void Database::closeQueries()
 {
     const std::vector<Query *> open = m_queries;

@@ -81,6 +81,13 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Reads every open query of this connection to its end. A query whose rows are still being
+    // read keeps its statement, and with it the read snapshot of the connection: until it ends,
+    // this connection does not see what other connections (label jobs) committed since. Call
+    // before re-reading what another connection has just written. A query that fails while read
+    // is closed by its error, which is not reported here.
+    void completeReads();
+
     // Runs one statement of the library's SQL (translated), no parameters, no rows.
     void execute(const QString &sql);
 

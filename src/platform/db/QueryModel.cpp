@@ -31,6 +31,22 @@ void QueryModel::clear()
     endResetModel();
 }
 
+void QueryModel::insertRowValues(int row, const QVariantHash &values)
+{
+    if (m_fields.isEmpty())
+        return;
+    row = qBound(0, row, static_cast<int>(m_rows.size()));
+    std::vector<QVariant> linha(static_cast<size_t>(m_fields.size()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int c = fieldIndex(it.key());
+        if (c >= 0)
+            linha[static_cast<size_t>(c)] = it.value();
+    }
+    beginInsertRows({}, row, row);
+    m_rows.insert(m_rows.begin() + row, std::move(linha));
+    endInsertRows();
+}
+
 void QueryModel::setColumnTitle(const QString &fieldName, const QString &title)
 {
     m_titles.insert(fieldName.toUpper(), title);

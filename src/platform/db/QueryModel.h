@@ -23,6 +23,10 @@ public:
     // empty model.
     void reload(Query &query);
     void clear();
+    // Inserts a row of its own at `row` (clamped to the rows there are), before the query gives
+    // it: named columns take the values, the others are Null. Nothing without columns (a model
+    // never loaded).
+    void insertRowValues(int row, const QVariantHash &values);
 
     void setColumnTitle(const QString &fieldName, const QString &title);
     int fieldIndex(const QString &fieldName) const; // -1 when absent

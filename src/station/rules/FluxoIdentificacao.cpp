@@ -158,6 +158,26 @@ void FluxoIdentificacao::abreDetalhes()
     abreDetalhesProduto(Q_DetalhesProduto, id_tabela_pcp_new, item, ordens.codigo_produto_new, Origem);
 }
 
+void FluxoIdentificacao::releOrdemEDetalhes()
+{
+    abreOrdemProducao(Q_OrdemProducao, linha, ordens.codigo_produto_new);
+    const QList<OrdemOferecida> ofertas = ordens.ofertas();
+    const qint64 mostrada = tela.ordemMostrada();
+    qint64 item = ofertas.isEmpty() ? 0 : ofertas.first().idItemTabelaPcp;
+    for (const OrdemOferecida &o : ofertas)
+        if (mostrada > 0 && o.idTabelaPcp == mostrada) {
+            item = o.idItemTabelaPcp;
+            break;
+        }
+    ordens.id_item_tabela_pcp_new = item;
+    abreDetalhesProduto(Q_DetalhesProduto, mostrada, item, ordens.codigo_produto_new, Origem);
+}
+
+void FluxoIdentificacao::buscaLote()
+{
+    aplicaLote(lote.BuscaLote(contextoLote()));
+}
+
 void FluxoIdentificacao::Edit2Exit()
 {
     QString texto = tela.textoProduto().trimmed();

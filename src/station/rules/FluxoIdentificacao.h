@@ -131,6 +131,14 @@ public:
     // A different order picked in the combo.
     void cmbPrioridadeOPClick(qint64 idTabelaPcp);
 
+    // The confirmation of a box reads the product's orders again (Q_OrdemProducao) and the
+    // product details of the order shown, so the box is checked and labelled with what the
+    // database says now. The item is the shown order's among the offered ones (else the first
+    // offered): details of one order with another order's item would come back empty.
+    void releOrdemEDetalhes();
+    // After a box: the production lot in force is looked up again and shown (BuscaLote).
+    void buscaLote();
+
     // The order item shown and its product details.
     qint64 ordemAtual() const { return id_tabela_pcp_new; }
     bool detalhesAbertos() const { return Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty(); }
