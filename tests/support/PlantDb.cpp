@@ -8,7 +8,7 @@
 void PlantDbTest::SetUp()
 {
     fl::db::ServerClock::reset();
-    m_host = hostdb::openPlantDatabase(QStringLiteral(":memory:"));
+    m_host = hostdb::openPlantDatabase(plantPath());
     ASSERT_NE(m_host, nullptr);
     m_db = std::make_unique<fl::db::Database>(QStringLiteral("Data_Base"));
     m_db->attach(m_host);

@@ -15,6 +15,9 @@ class PlantDbTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Where the plant lives: in memory unless a test needs a file (label jobs open connections
+    // of their own to it).
+    virtual QString plantPath() const { return QStringLiteral(":memory:"); }
 
     // Raw SQLite SQL on the host connection (set-up and checks).
     void exec(const QString &sql);
