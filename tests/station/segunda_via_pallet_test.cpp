@@ -11,6 +11,7 @@
 #include "labels/jobs/JobRegistry.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "pallet/TelasPallet.h"
+#include "platform/ui/Screenshot.h"
 #include "station/SegundaViaPallet.h"
 #include "station/U_ControleParadaProducao.h"
 #include "station/U_ImpressaoEtiquetas.h"
@@ -122,20 +123,6 @@ protected:
         fl::labels::instalaExibidorMensagem({});
         SegundaViaPalletTest::TearDown();
     }
-    // First column of the first row, as text, read on a connection of its own to the plant file.
-    QString noArquivo(const QString &sql) const
-    {
-        sqlite3 *db = nullptr;
-        QString out;
-        if (sqlite3_open_v2(plantPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-                out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return out;
-    }
     QStringList mensagensJob()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -181,6 +168,9 @@ TEST_F(SegundaViaPalletJobTest, BelowTheLimitTheCopyReachesTheTcpPrinterThroughA
         setText(w, QStringLiteral("Edit1"), numeroCaixa(5));
         key(w, QStringLiteral("Edit1"), Qt::Key_F9);
         setText(w, QStringLiteral("Edit3"), QStringLiteral("3"));
+        if (const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR"); !pasta.isEmpty()) {
+            EXPECT_TRUE(fl::ui::saveScreenshot(w, QString::fromLocal8Bit(pasta) + QStringLiteral("/pallet-segunda-via.png")));
+        }
         click(w, QStringLiteral("SpeedButton2"));
     });
     f8();
@@ -198,9 +188,8 @@ TEST_F(SegundaViaPalletJobTest, BelowTheLimitTheCopyReachesTheTcpPrinterThroughA
     ASSERT_TRUE(espera([] { return fl::labels::jobs::running() == 0; }, 20000));
     EXPECT_TRUE(mensagensJob().isEmpty()) << mensagensJob().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(sqlite3_get_autocommit(m_host)) << "a transaction was left open on the shared connection";
-    // The job's commit, read on a connection of its own (the screen's open datasets keep their
-    // snapshot on the shared one).
-    EXPECT_EQ(noArquivo(QStringLiteral(R"(SELECT COUNT(*) || '/' || MAX(ID_MOTIVO_SEGUNDA_VIA) FROM "TARVO_PCP.SEGUNDA_VIA" WHERE ID_LOTE_ENTRADA = 5)")),
+    // What the job committed, read on a connection of its own.
+    EXPECT_EQ(scalarNoArquivo(QStringLiteral(R"(SELECT COUNT(*) || '/' || MAX(ID_MOTIVO_SEGUNDA_VIA) FROM "TARVO_PCP.SEGUNDA_VIA" WHERE ID_LOTE_ENTRADA = 5)")),
               QStringLiteral("2/3"));
 }
 
@@ -217,7 +206,7 @@ TEST_F(SegundaViaPalletJobTest, AtTheLimitTheTextIsShownAndNoCopyIsRecorded)
     f8();
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
     EXPECT_EQ(fl::labels::jobs::running(), 0);
-    EXPECT_EQ(noArquivo(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.SEGUNDA_VIA")")), QStringLiteral("1"));
+    EXPECT_EQ(scalarNoArquivo(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.SEGUNDA_VIA")")), QStringLiteral("1"));
     for (const QString &n : mostradas.nomes)
         EXPECT_TRUE(n == QLatin1String("F_VerificaSenha") || n == QLatin1String("F_ImpressaoEtiquetasDetalhe")
                     || n == QLatin1String("F_ImpressaoEtiquetasMensagem"))
@@ -285,4 +274,32 @@ TEST_F(SegundaViaPalletTest, WithoutTheRightOrTheLoginNothingIsPrinted)
     f8();
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
     EXPECT_TRUE(jobs.isEmpty());
+}
+
+TEST_F(SegundaViaPalletTest, ABoxWithoutALayoutIsNotPrintedAndTheProductIsNamed)
+{
+    parametro(QStringLiteral("QUANTIDADE_SEGUNDA_VIA"), 5);
+    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.ITEM_TABELA_PCP" (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (1001, 100, 1))"));
+    caixa(6, 1, QVariant(), QStringLiteral("ID_TABELA_PCP = 100, ID_ITEM_TABELA_PCP = 1001"));
+    abre();
+    QString produto;
+    ModalScript script;
+    segundaVia(script, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo"));
+    script.expect(QStringLiteral("F_ImpressaoEtiquetasDetalhe"), [&](QWidget *w) {
+        child<QRadioButton>(w, QStringLiteral("rbManual"))->setChecked(true);
+        setText(w, QStringLiteral("Edit1"), numeroCaixa(6));
+        key(w, QStringLiteral("Edit1"), Qt::Key_F9);
+        setText(w, QStringLiteral("Edit3"), QStringLiteral("3"));
+        produto = text(w, QStringLiteral("Label4"));
+        click(w, QStringLiteral("SpeedButton2"));
+    });
+    script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [&](QWidget *w) {
+        EXPECT_EQ(text(w, QStringLiteral("Label1")), QStringLiteral("Atenção Layout de Impressão de Etiquetas não Informado no Produto ") + produto);
+        click(w, QStringLiteral("SpeedButton1"));
+    });
+    f8();
+    EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    EXPECT_FALSE(produto.isEmpty());
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(F_ImpressaoEtiquetas, nullptr);
 }
