@@ -27,4 +27,11 @@ export QT_QPA_PLATFORM=offscreen FLOORLINE_SCREENSHOT_DIR="$out"
 cmake --build "$build" --target test_station_reversal -j"$(nproc)"
 "$build/tests/station/test_station_reversal" \
   --gtest_filter='Acoes.AChosenLabelIsReversedOnlyWithTheReversalRight:Paradas.AnIdleStopOfFiveMinutesStartsWhenTheIdlePeriodBegan'
+# The serial port settings of a reader or scale.
+cmake --build "$build" --target test_platform_devices -j"$(nproc)"
+"$build/tests/platform_devices/test_platform_devices" --gtest_filter='SerialSettingsDialog.ShowsAndAppliesThePortSettings'
+# The pallet screen's second copy (label-number dialog) and a whole pallet at the station.
+cmake --build "$build" --target test_station_pallet test_station_ciclo_pallet -j"$(nproc)"
+"$build/tests/station/test_station_pallet" --gtest_filter='SegundaViaPalletJobTest.BelowTheLimitTheCopyReachesTheTcpPrinterThroughAStationNeverShown'
+"$build/tests/station/test_station_ciclo_pallet"
 echo "screenshots written to $out"

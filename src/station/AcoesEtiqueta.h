@@ -1,8 +1,8 @@
 #pragma once
 
-// The actions on boxes already labelled, as the station's buttons and the pallet screen's
-// "2ª Via" run them: second copy, reprint of the last label, reversal of a chosen label and of
-// the last label. The screen that runs them hands over what they need in a context; mode
+// The actions on boxes already labelled, as the station's buttons run them: second copy,
+// reprint of the last label, reversal of a chosen label and of the last label (the pallet
+// screen's "2ª Via" is in SegundaViaPallet). The screen that runs them hands over what they need in a context; mode
 // flags, automatic weighing and the screen's idle state stay with the screen.
 
 #include "labels/TEtiqueta.h"
@@ -65,22 +65,5 @@ void reimprimeUltimaEtiqueta(ContextoEstacao &ctx);
 void estornaEtiquetaEscolhida(ContextoEstacao &ctx);
 // "<Alt+F11>&Est. Última" (after the question, which the caller asks with perguntaEstornaUltima).
 void estornaUltimaEtiqueta(ContextoEstacao &ctx);
-
-// The pallet screen's "2ª Via": the same box dialog and job, without the station's windows.
-struct ContextoPalletSegundaVia {
-    QWidget *tela = nullptr;
-    QString portaImpressora;        // the pallet screen's ComboBox1 at the moment of the click
-    int quantidadeSegundaVia = 0;   // its Q_Parametros
-    bool mensagemAutomatica = false;
-    std::function<void()> fechaLeitor;  // closes the pallet screen's reader
-    std::function<void()> abreLeitor;   // ConfiguraPortaLeitor
-    // Puts the reader back as it was when the action ends before its dialog (no login, no
-    // right): needed when the caller closed it before the action.
-    std::function<void()> restauraLeitor;
-    std::function<void(const TEtiqueta &)> iniciaJob;
-    VerificaSenha verificaSenha = verificaSenhaPadrao;
-    std::function<void(TF_ImpressaoEtiquetasDetalhe &)> preparaDialogo;
-};
-void segundaViaPallet(ContextoPalletSegundaVia &ctx);
 
 } // namespace fl::station

@@ -96,6 +96,7 @@ void TF_ImpressaoEtiquetas::FormCreate()
     sqlBuscaLoteOP = Q_BuscaLoteOP.sql();
     sqlBuscaLote = Q_BuscaLote.sql();
     Operacao = QStringLiteral("PR");
+    criaControleParada();
 }
 
 void TF_ImpressaoEtiquetas::FormDestroy()

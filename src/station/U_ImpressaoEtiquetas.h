@@ -400,7 +400,10 @@ public:
     int m_linhaLoteAbate = -1; // the slaughter-lot row the two lot edits show (-1 a new row)
 
     // --- reversal, copies, the station's pallet, stops (U_ImpressaoEtiquetasEstorno.cpp) ------
+    // Created with the station, passive until gerenciarParadaProducao (from the show step):
+    // a station that is created but never shown records no stops.
     TF_ControleParadaProducao *F_ControleParadaProducao = nullptr;
+    void criaControleParada();
     std::unique_ptr<fl::station::PalletEstacao> palletEstacao; // the order item's open pallet
     double nId_Pallet = 0;
     double nId_PalletAnterior = 0;

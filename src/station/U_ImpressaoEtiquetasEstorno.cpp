@@ -267,13 +267,18 @@ void TF_ImpressaoEtiquetas::b_reabrirpalletClick()
 
 // --- production stops ----------------------------------------------------------------------------
 
+void TF_ImpressaoEtiquetas::criaControleParada()
+{
+    // Its creation installs nothing and starts no timer (gerenciarParada does).
+    F_ControleParadaProducao = new TF_ControleParadaProducao(this);
+    // Logging off at the stop screen ends this station's session only.
+    connect(F_ControleParadaProducao, &TF_ControleParadaProducao::logoffSolicitado, this, &QDialog::reject);
+}
+
 void TF_ImpressaoEtiquetas::gerenciarParadaProducao()
 {
     if (!F_ControleParadaProducao)
-        F_ControleParadaProducao = new TF_ControleParadaProducao(this);
-    // Logging off at the stop screen ends this station's session only.
-    connect(F_ControleParadaProducao, &TF_ControleParadaProducao::logoffSolicitado, this, &QDialog::reject,
-            Qt::UniqueConnection);
+        return;
     const double linha = login() ? login()->linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble() : 0;
     F_ControleParadaProducao->setIdTabelaPCP(campo(Q_OrdemProducao, "ID_TABELA_PCP").toDouble());
     F_ControleParadaProducao->gerenciarParada(fl::station::TPrograma::SaidaProducao, linha);
@@ -284,7 +289,7 @@ void TF_ImpressaoEtiquetas::b_pararClick()
     if (!pnlParar->isVisible())
         return;
     if (!F_ControleParadaProducao)
-        gerenciarParadaProducao();
+        return;
     F_ControleParadaProducao->setIdTabelaPCP(campo(Q_OrdemProducao, "ID_TABELA_PCP").toDouble());
     F_ControleParadaProducao->ativaParadaProducao();
 }

@@ -185,6 +185,9 @@ void TF_ImpressaoEtiquetas::criaCabecalho(QWidget *area)
     cmbProcessoDetalhe = nomeia(new QComboBox(pnlProcesso), "cmbProcessoDetalhe");
     p->addWidget(cmbProcessoDetalhe, 1);
     g->addWidget(pnlProcesso, 1, 0, 1, 2);
+    // Shown by the login for a line with production steps (AjustaProcessosLinha); until then no
+    // process decides anything (a station created only to borrow its routines has none).
+    pnlProcesso->hide();
 
     lblBalanca = rotulo(Panel3, "lblBalanca", QStringLiteral("Balança"));
     g->addWidget(lblBalanca, 1, 2);

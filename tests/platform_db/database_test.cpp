@@ -193,3 +193,47 @@ TEST_F(DatabaseTest, ModelShowsTheRowsWithTitles)
 }
 
 } // namespace
+
+// A dataset kept open on the shared connection must not pin that connection's snapshot: rows
+// another connection commits to the same file (a label job's box) are seen by the next query.
+// A result too large to read ahead still reads correctly, row by row.
+TEST(DatabaseFile, OpenDatasetsDoNotHideWhatOtherConnectionsCommit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plant.db"));
+    sqlite3 *tela = nullptr;
+    sqlite3 *job = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &tela), SQLITE_OK);
+    sqlite3_exec(tela,
+                 "PRAGMA journal_mode=WAL; CREATE TABLE CAIXA (ID INTEGER); INSERT INTO CAIXA VALUES (1), (2);"
+                 "CREATE TABLE GRANDE (N INTEGER);"
+                 "WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C WHERE N < 2000) INSERT INTO GRANDE SELECT N FROM C;",
+                 nullptr, nullptr, nullptr);
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &job), SQLITE_OK);
+    {
+        Database db(QStringLiteral("Tela_Base"));
+        db.attach(tela);
+        Query aberta(QStringLiteral("Tela_Base")); // a screen's dataset, left on its first row
+        aberta.setSql(QStringLiteral("SELECT ID FROM CAIXA ORDER BY ID"));
+        aberta.open();
+        ASSERT_FALSE(aberta.eof());
+        ASSERT_EQ(sqlite3_exec(job, "INSERT INTO CAIXA VALUES (3)", nullptr, nullptr, nullptr), SQLITE_OK);
+        Query conta(QStringLiteral("Tela_Base"));
+        conta.setSql(QStringLiteral("SELECT COUNT(*) FROM CAIXA"));
+        conta.open();
+        EXPECT_EQ(conta.field(0).asInteger(), 3);
+
+        Query grande(QStringLiteral("Tela_Base"));
+        grande.setSql(QStringLiteral("SELECT N FROM GRANDE ORDER BY N"));
+        grande.open();
+        qint64 soma = 0;
+        int linhas = 0;
+        for (; !grande.eof(); grande.next(), ++linhas)
+            soma += grande.field(0).asInteger();
+        EXPECT_EQ(linhas, 2000);
+        EXPECT_EQ(soma, 2000 * 2001 / 2);
+        db.detach();
+    }
+    sqlite3_close(job);
+    sqlite3_close(tela);
+}

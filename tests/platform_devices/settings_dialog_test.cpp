@@ -1,6 +1,7 @@
 #include "platform/devices/DeviceWarnings.h"
 #include "platform/devices/ui/SerialSettingsDialog.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Screenshot.h"
 #include "platform/ui/testing/ModalScript.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ TEST(SerialSettingsDialog, ShowsAndAppliesThePortSettings)
     EXPECT_EQ(porta->currentText(), QStringLiteral("COM2"));
     EXPECT_EQ(velocidade->currentText(), QStringLiteral("4800"));
     EXPECT_EQ(paridade->currentText(), QStringLiteral("Ímpar"));
+    if (const QByteArray pasta = qgetenv("FLOORLINE_SCREENSHOT_DIR"); !pasta.isEmpty()) {
+        EXPECT_TRUE(fl::ui::saveScreenshot(&dialog, QString::fromLocal8Bit(pasta) + QStringLiteral("/serial-settings.png")));
+    }
 
     porta->setCurrentText(QStringLiteral("COM12"));
     velocidade->setCurrentText(QStringLiteral("115200"));

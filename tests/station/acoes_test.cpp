@@ -9,6 +9,7 @@
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/testing/ModalScript.h"
 #include "station/AcoesEtiqueta.h"
+#include "station/SegundaViaPallet.h"
 #include "station/U_ImpressaoEtiquetasDetalhe.h"
 #include "station/rules/PalletEstacao.h"
 

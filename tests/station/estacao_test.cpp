@@ -7,6 +7,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "station/EstacaoInvisivel.h"
+#include "station/U_ControleParadaProducao.h"
 #include "station/U_ImpressaoEtiquetas.h"
 #include "station/U_ImpressaoEtiquetasLogin.h"
 #include "tools/scale/BalancaVirtual.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -58,6 +60,8 @@ protected:
 
 TEST_F(EstacaoTest, CreationOnlyGivesDatasetsAndFieldsWithoutShowingAnything)
 {
+    // Stops are on for the company: still nothing may be recorded by a station never shown.
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PARAMETROS" SET UTILIZA_CONTROLE_PARADAS = 1, TEMPO_OCIOSO_CTRL_PARADAS = 5)"));
     QWidget pallet; // the borrower, owner of the message window
     F_ImpressaoEtiquetasMensagem = new TF_ImpressaoEtiquetasMensagem(&pallet);
     QPointer<TF_ImpressaoEtiquetasMensagem> mensagem = F_ImpressaoEtiquetasMensagem;
@@ -82,6 +86,17 @@ TEST_F(EstacaoTest, CreationOnlyGivesDatasetsAndFieldsWithoutShowingAnything)
         l->Q_Linha.open();
         e->abreParametros(l->linha(QStringLiteral("CODIGO_EMPRESA")));
         EXPECT_EQ(fl::station::DadosImpressaoEtiquetas::valor(e->Q_Parametros, QStringLiteral("PRODUCAO")).toInt(), 31);
+        // The stop control is created with the station but stays passive (no idle detector, no
+        // clock): an idle period passing records nothing.
+        TF_ControleParadaProducao *parada = e->F_ControleParadaProducao;
+        ASSERT_NE(parada, nullptr);
+        EXPECT_EQ(parada->parent(), e);
+        EXPECT_FALSE(parada->isVisible());
+        EXPECT_FALSE(parada->detectorOcioso()->ativo());
+        EXPECT_FALSE(parada->cronoTimer->isActive());
+        parada->detectorOcioso()->expira();
+        EXPECT_FALSE(parada->isVisible());
+        EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.CONTROLE_PARADA_PRODUCAO")")).toInt(), 0);
     }
     EXPECT_EQ(F_ImpressaoEtiquetas, nullptr);
     EXPECT_EQ(F_ImpressaoEtiquetasLogin, nullptr);

@@ -8,7 +8,7 @@
 void PlantDbTest::SetUp()
 {
     fl::db::ServerClock::reset();
-    m_host = hostdb::openPlantDatabase(QStringLiteral(":memory:"));
+    m_host = hostdb::openPlantDatabase(plantPath());
     ASSERT_NE(m_host, nullptr);
     m_db = std::make_unique<fl::db::Database>(QStringLiteral("Data_Base"));
     m_db->attach(m_host);
@@ -57,5 +57,19 @@ QVariant PlantDbTest::scalar(const QString &sql)
         }
     }
     sqlite3_finalize(st);
+    return out;
+}
+
+QString PlantDbTest::scalarNoArquivo(const QString &sql) const
+{
+    sqlite3 *db = nullptr;
+    QString out;
+    if (sqlite3_open_v2(plantPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
     return out;
 }

@@ -454,7 +454,14 @@ void Query::openSqlite(Database &db, const Translation &t)
     m_active = true;
     m_db = &db;
     db.registerQuery(this);
-    fetchOne();
+    // Rows are read ahead until the statement ends (up to a bound): a statement left in the
+    // middle of its rows keeps the connection's read snapshot (WAL), and the screens would never
+    // see what the label jobs commit on their own connections (a box on the pallet, the next
+    // box number) while such a dataset stays open. Larger results are read as they are used.
+    constexpr std::size_t kLeituraAntecipada = 512;
+    do
+        fetchOne();
+    while (!m_done && m_rows.size() < kLeituraAntecipada);
 }
 
 void Query::open()

@@ -30,6 +30,8 @@ const QString kCaixaSql = QStringLiteral(
     "  LEFT JOIN TARVO_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = L.ID_LINHA_PRODUCAO\n"
     "  LEFT JOIN TARVO_VEN.LAYOUT_EXP LE ON LE.ID_LAYOUT_EXP = COALESCE(I.ID_LAYOUT_EXP, M.ID_LAYOUT_EXP)\n");
 
+} // namespace
+
 CaixaProducao leCaixa(const Query &q)
 {
     auto v = [&](const char *n) { return q.field(QLatin1String(n)).value(); };
@@ -61,6 +63,8 @@ CaixaProducao leCaixa(const Query &q)
     return c;
 }
 
+namespace {
+
 bool direitoFuncionario(const QString &coluna, const QString &usuario)
 {
     Query q;
@@ -73,14 +77,22 @@ bool direitoFuncionario(const QString &coluna, const QString &usuario)
 
 } // namespace
 
+void abreCaixaPorNumero(Query &q, const QString &numeroCaixa)
+{
+    q.close();
+    const QString sql = kCaixaSql + QStringLiteral(" WHERE L.NUMERO_CAIXA = :numero_caixa");
+    if (q.sql() != sql)
+        q.setSql(sql);
+    q.param(QStringLiteral("numero_caixa")).setText(numeroCaixa.trimmed());
+    q.open();
+}
+
 std::optional<CaixaProducao> caixaPorNumero(const QString &numeroCaixa)
 {
     if (numeroCaixa.trimmed().isEmpty())
         return std::nullopt;
     Query q;
-    q.setSql(kCaixaSql + QStringLiteral(" WHERE L.NUMERO_CAIXA = :numero_caixa"));
-    q.param(QStringLiteral("numero_caixa")).setText(numeroCaixa.trimmed());
-    q.open();
+    abreCaixaPorNumero(q, numeroCaixa);
     if (q.eof())
         return std::nullopt;
     return leCaixa(q);

@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <optional>
 
+namespace fl::db {
+class Query;
+}
+
 namespace fl::station {
 
 // A row of TARVO_PCP.LOTE_ENTRADA with its order, item, layout and product flags.
@@ -41,6 +45,10 @@ struct CaixaProducao {
 
 // The box with this label number, in any state; nothing when there is none.
 std::optional<CaixaProducao> caixaPorNumero(const QString &numeroCaixa);
+// The same box in a dataset of the caller (the station's Q_Produto): sets its text, binds
+// :numero_caixa and opens it; leCaixa reads its current row.
+void abreCaixaPorNumero(fl::db::Query &q, const QString &numeroCaixa);
+CaixaProducao leCaixa(const fl::db::Query &q);
 
 // The newest box made at this workstation (NOME_TERMINAL), at the stations (PRODUCAO = 1), on a
 // line of the company, of the order when `idTabelaPcp` is above 0, of orders of `origem`. Boxes

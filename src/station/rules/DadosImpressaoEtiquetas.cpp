@@ -111,6 +111,22 @@ void DadosLoginEstacao::abreLinhaPadrao(const QVariant &codigoEmpresa)
     Q_LinhaPadrao.open();
 }
 
+void DadosLoginEstacao::abreLinhaDaCaixa(const QVariant &idLinhaProducao)
+{
+    Q_Linha.close();
+    Q_Linha.setSql(QStringLiteral(
+        "SELECT L.ID_LINHA_PRODUCAO, L.CODIGO_EMPRESA, L.DESCRICAO, L.TIPO_PROCESSO, L.CODIGO_ALMOXARIFADO_PRODUCAO,"
+        " L.CODIGO_FABRICA, L.DESATIVAR_CONTROLE_PC_PRODUZ, L.PERMITE_SELECIONAR_OP, L.LOTE_ABATE_ETIQUETA_OP_DESTINO,"
+        " L.INFORMAR_QTDE_PECAS, L.POSSUI_ETAPAS_PRODUCAO, L.LOCALIZA_OP_SAID_PROD_CODBARRA, L.IDENTIFICA_PRODUTO_PRODUZIR,"
+        " L.PERMITE_ALT_DT_IMPRES_SD_PRD, L.ID_LAYOUT_ETQ_ENTRADA_DESOSSA, L.UTILIZA_ESTEIRA_AUTOMATIZADA"
+        " FROM TARVO_PCP.LINHA_PRODUCAO L WHERE L.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO"));
+    if (idLinhaProducao.isNull() || !idLinhaProducao.isValid())
+        Q_Linha.param(QStringLiteral("ID_LINHA_PRODUCAO")).setNull();
+    else
+        Q_Linha.param(QStringLiteral("ID_LINHA_PRODUCAO")).setFloat(idLinhaProducao.toDouble());
+    Q_Linha.open();
+}
+
 void DadosLoginEstacao::abreProcessos(const QVariant &idLinha)
 {
     Q_Processo.close();

@@ -36,6 +36,9 @@ public:
     // Reopens Q_Linha / Q_LinhaPadrao for a company (origins restricted by carregaDireitos).
     void abreLinhas(const QVariant &codigoEmpresa);
     void abreLinhaPadrao(const QVariant &codigoEmpresa);
+    // Replaces Q_Linha's text by the one line of a box, with the columns that a label of that
+    // line needs, and opens it (a login created only to borrow its datasets).
+    void abreLinhaDaCaixa(const QVariant &idLinhaProducao);
     // Reopens Q_Processo for a line.
     void abreProcessos(const QVariant &idLinha);
     // Reopens Q_DireitosUsuarioEstorno for the company of the current line.
