@@ -205,6 +205,46 @@ PGconn *connect(const QString &uri, const QString &user, const QString &password
     return conn;
 }
 
+std::vector<std::pair<QByteArray, QByteArray>> settingsOf(PGconn *conn)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    PQconninfoOption *options = conn ? PQconninfo(conn) : nullptr;
+    if (!options)
+        throw DbError(QStringLiteral("the database server connection's settings cannot be read"));
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        // Our own session options are set again by connect(); a replication or dbname that is a
+        // whole connection string never comes back from PQconninfo (dbname is the resolved name).
+        if (!o->val || !*o->val || qstrcmp(o->keyword, "options") == 0 || qstrcmp(o->keyword, "fallback_application_name") == 0)
+            continue;
+        out.emplace_back(QByteArray(o->keyword), QByteArray(o->val));
+    }
+    PQconninfoFree(options);
+    return out;
+}
+
+PGconn *connect(const std::vector<std::pair<QByteArray, QByteArray>> &settings)
+{
+    std::vector<const char *> keys, values;
+    for (const auto &[key, value] : settings) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    keys.push_back("options");
+    values.push_back(kSessionOptions);
+    keys.push_back("fallback_application_name");
+    values.push_back("floorline");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        const QString reason = connectionError(conn);
+        PQfinish(conn);
+        throw DbError(QStringLiteral("cannot connect to the database server: %1").arg(reason));
+    }
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+    return conn;
+}
+
 void disconnect(PGconn *conn)
 {
     PQfinish(conn);
