@@ -61,11 +61,10 @@ protected:
         ASSERT_PG_CLUSTER();
         fl::db::ServerClock::reset();
         QString why;
-        ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("labels_jobs"), QStringLiteral("plant_template"),
-                                                           hostdb::pg::createPlantSchema, &why))
+        ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(m_name, QStringLiteral("plant_template"), hostdb::pg::createPlantSchema, &why))
             << why.toStdString();
         // The host's own connection, handed to the library as DBSync does.
-        m_host = PgCluster::shared().connect(QStringLiteral("labels_jobs"), &why);
+        m_host = PgCluster::shared().connect(m_name, &why);
         ASSERT_NE(m_host, nullptr) << why.toStdString();
         m_db = std::make_unique<Database>(QStringLiteral("Data_Base"));
         m_db->attachPostgres(m_host);
@@ -99,6 +98,8 @@ protected:
         m_db.reset();
         if (m_host)
             PQfinish(m_host);
+        QString why;
+        EXPECT_TRUE(PgCluster::shared().dropDatabase(m_name, &why)) << why.toStdString();
     }
 
     void run(const QString &sql, const QVariantList &values = {})
@@ -155,6 +156,7 @@ protected:
         return m_mensagens;
     }
 
+    const QString m_name = PgCluster::processDatabase(QStringLiteral("labels_jobs"));
     QTemporaryDir m_dir;
     PGconn *m_host = nullptr;
     std::unique_ptr<Database> m_db;

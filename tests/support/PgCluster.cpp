@@ -1,5 +1,7 @@
 #include "support/PgCluster.h"
 
+#include <QCoreApplication>
+
 #include "platform/db/PgBackend.h"
 
 #include <QDir>
@@ -137,6 +139,29 @@ PGconn *PgCluster::connect(const QString &database, QString *why) const
         *why = QString::fromUtf8(e.what());
         return nullptr;
     }
+}
+
+bool PgCluster::dropDatabase(const QString &name, QString *why)
+{
+    PGconn *admin = connect(QStringLiteral("postgres"), why);
+    if (!admin)
+        return false;
+    const QByteArray ident = name.toUtf8();
+    char *quoted = PQescapeIdentifier(admin, ident.constData(), ident.size());
+    const QByteArray sql = QByteArray("DROP DATABASE IF EXISTS ") + QByteArray(quoted) + QByteArray(" WITH (FORCE)");
+    PGresult *r = PQexec(admin, sql.constData());
+    PQfreemem(quoted);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        *why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    PQfinish(admin);
+    return ok;
+}
+
+QString PgCluster::processDatabase(const QString &base)
+{
+    return base + QLatin1Char('_') + QString::number(QCoreApplication::applicationPid());
 }
 
 bool PgCluster::createDatabase(const QString &name, QString *why)
