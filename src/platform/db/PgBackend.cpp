@@ -245,6 +245,12 @@ PGconn *connect(const std::vector<std::pair<QByteArray, QByteArray>> &settings)
     return conn;
 }
 
+void createSessionTables(PGconn *conn)
+{
+    control(conn, "CREATE TEMP TABLE IF NOT EXISTS clausula_in (chave bigint NOT NULL, numero numeric, data timestamp(3), "
+                  "caracter varchar(4000)); CREATE INDEX IF NOT EXISTS clausula_in_chave ON pg_temp.clausula_in (chave)");
+}
+
 void disconnect(PGconn *conn)
 {
     PQfinish(conn);
