@@ -4,6 +4,7 @@
 
 #include "labels_jobs/BoxLabel.h"
 #include "labels_jobs/Sinks.h"
+#include "station/DadosCaixa.h"
 #include "support/PgCluster.h"
 
 #include "hostdb/PgPlant.h"
@@ -14,6 +15,7 @@
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/Query.h"
+#include "station/EmissaoCaixa.h"
 
 #include <QSettings>
 #include <QTcpServer>
@@ -201,6 +203,27 @@ TEST_F(PgJobs, APalletLabelReadsThePalletAndRecordsNoBox)
     EXPECT_EQ(sink.labels(), (QList<QByteArray>{"^XA^FDPALLET 100 7 ISENTO^FS^XZ\r\n"}));
     EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA")), QStringLiteral("0"));
+}
+
+TEST_F(PgJobs, TheStationsConfirmedBoxIsNumberedRecordedAndPrintedByItsLabelJob)
+{
+    if (const QStringList missing = missingProcedures(); !missing.isEmpty())
+        GTEST_SKIP() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
+    // The box number comes from the server's sequence, with the line's factory code.
+    run(QStringLiteral("UPDATE TARVO_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = NULL"));
+    TcpSink sink;
+    fl::station::DadosEmissao d = fl::testing::dadosCaixaEstacao(sink.port());
+    d.imprimirEtiqueta = fl::station::ImprimirEtiqueta(d.codigoProduto);
+    const fl::station::Emissao emissao = fl::station::ImprimeEtiqueta(d, {});
+    EXPECT_EQ(emissao.numeroCaixa, QStringLiteral("000000001007"));
+    ASSERT_TRUE(emissao.job.wait(30000));
+    ASSERT_TRUE(sink.waitFor(1));
+    EXPECT_EQ(sink.labels(),
+              (QList<QByteArray>{"^XA^FO50,50^FD000000001007^FS^FO50,100^FD1001^FS^FO50,150^FD12.5^FS^FO50,200^FD1^FS^XZ\r\n"}));
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT NUMERO_CAIXA || ' ' || PESO || ' ' || QUANTIDADE || ' ' || TARA_TOTAL || ' ' || PRODUCAO || ' ' || "
+                                   "NOME_TERMINAL FROM TARVO_PCP.LOTE_ENTRADA WHERE ID_ITEM_TABELA_PCP = 1000")),
+              QStringLiteral("000000001007 12.5 3 0.8 1 ESTACAO1"));
 }
 
 TEST_F(PgJobs, ALabelThatNeverReachedThePrinterUndoesItsBox)
