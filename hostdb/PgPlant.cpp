@@ -4,6 +4,7 @@
 
 #include "hostdb/PgPlant.h"
 
+#include "hostdb/PgPackages.h"
 #include "hostdb/Session.h"
 #include "platform/db/PgBackend.h"
 
@@ -319,6 +320,7 @@ void createPlantSchema(PGconn *conn)
             run(conn, sequencesOf(sql), name + QStringLiteral(" (sequences)"));
     }
     run(conn, QString::fromUtf8(kPackages), QStringLiteral("packages"));
+    installPackages(conn);
 }
 
 void setRolePassword(PGconn *conn, const QString &role, const QString &password)

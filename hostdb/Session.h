@@ -79,6 +79,9 @@ struct SchemaPart {
 };
 extern const SchemaPart kSchemaParts[];
 extern const int kSchemaPartCount;
+// The PL/pgSQL of the packages on a PostgreSQL server (pg/*.sql), in file-name order.
+extern const SchemaPart kPgPackageParts[];
+extern const int kPgPackagePartCount;
 
 // Tables, views and fixed rows; then indexes and triggers (the demo generator loads its bulk
 // data in between).

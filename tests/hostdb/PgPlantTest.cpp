@@ -1,6 +1,7 @@
-// The plant on both backends: the SQLite stand-in and a PostgreSQL server built by
-// hostdb::pg. One table of package cases runs on both through the library's database layer, so
-// the two keep the same refusals and texts.
+// The plant on both backends (PlantBackends.h): attaching, withdrawing and closing, the
+// session package and sequences; the server has every table of the stand-in.
+
+#include "PlantBackends.h"
 
 #include "support/PgCluster.h"
 
@@ -19,93 +20,6 @@ using fl::db::DbError;
 using fl::db::Query;
 
 namespace {
-
-enum class Backend { Sqlite, Postgres };
-
-// Rows every case starts from, written in the library's SQL (the same text on both backends).
-const char *const kSeed[] = {
-    "INSERT INTO TARVO_VEN.LINHA (SEQUENCIAL_LINHA, DESCRICAO, ORIGEM) VALUES (1, 'DESOSSA', 'D')",
-    "INSERT INTO TARVO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, SEQUENCIAL_LINHA, QUANTIDADE_CAIXA_PALLET)"
-    " VALUES (1, '1001', 'PICANHA', 1, 3)",
-    "INSERT INTO TARVO_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, DESCRICAO) VALUES (1, 101, 'CAMARA 1')",
-    "INSERT INTO TARVO_PCP.PALLET (ID_PALLET, TIPO, SEQUENCIAL_PRODUTO, SITUACAO, ORIGEM) VALUES (1, 'N', 1, 'I', 'E')",
-    "INSERT INTO TARVO_PCP.PALLET (ID_PALLET, TIPO, SEQUENCIAL_PRODUTO, SITUACAO, ORIGEM) VALUES (2, 'N', 1, 'E', 'E')",
-    "INSERT INTO TARVO_PCP.PALLET (ID_PALLET, TIPO, SEQUENCIAL_PRODUTO, SITUACAO, ORIGEM) VALUES (3, 'M', NULL, 'I', 'E')",
-};
-
-class PlantBackends : public ::testing::TestWithParam<Backend> {
-protected:
-    void SetUp() override
-    {
-        m_db = std::make_unique<Database>(QStringLiteral("Data_Base"));
-        if (GetParam() == Backend::Sqlite) {
-            m_sqlite = hostdb::openPlantDatabase(QStringLiteral(":memory:"));
-            m_db->attach(m_sqlite);
-        } else {
-            ASSERT_PG_CLUSTER();
-            QString why;
-            ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(QStringLiteral("plant"), QStringLiteral("plant_template"),
-                                                               hostdb::pg::createPlantSchema, &why))
-                << why.toStdString();
-            m_pg = PgCluster::shared().connect(QStringLiteral("plant"), &why);
-            ASSERT_NE(m_pg, nullptr) << why.toStdString();
-            m_db->attachPostgres(m_pg);
-        }
-        for (const char *sql : kSeed)
-            ASSERT_EQ(run(QString::fromUtf8(sql)), QString()) << sql;
-        // Boxes 101..105: free; cancelled; shipped; reversed; already on pallet 3.
-        const char *const boxes[] = {"101, '000000000101', 0, 0, 0, NULL", "102, '000000000102', 1, 0, 0, NULL",
-                                     "103, '000000000103', 0, 1, 0, NULL", "104, '000000000104', 0, 0, 1, NULL",
-                                     "105, '000000000105', 0, 0, 0, 3", "106, '000000000106', 0, 0, 0, NULL",
-                                     "107, '000000000107', 0, 0, 0, NULL"};
-        for (const char *values : boxes)
-            ASSERT_EQ(run(QStringLiteral("INSERT INTO TARVO_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, CANCELADO, EXPEDIDO,"
-                                         " ESTORNO, ID_PALLET, SEQUENCIAL_PRODUTO, PESO) VALUES (%1, 1, 10.5)")
-                              .arg(QLatin1String(values))),
-                      QString());
-    }
-
-    void TearDown() override
-    {
-        m_db.reset();
-        if (m_sqlite)
-            sqlite3_close(m_sqlite);
-        if (m_pg)
-            PQfinish(m_pg);
-    }
-
-    // Runs the library's SQL; the error text, empty on success.
-    static QString run(const QString &sql, const QVariantList &values = {})
-    {
-        try {
-            Query q;
-            q.setSql(sql);
-            for (int i = 0; i < values.size(); ++i)
-                q.param(q.paramNames().at(i)).setValue(values.at(i));
-            q.execSql();
-        } catch (const DbError &e) {
-            return e.message();
-        }
-        return {};
-    }
-
-    static QString value(const QString &sql)
-    {
-        Query q;
-        q.setSql(sql);
-        q.open();
-        return q.eof() ? QStringLiteral("<none>") : q.field(0).asString();
-    }
-
-    static QString pallet(int id)
-    {
-        return value(QStringLiteral("SELECT SITUACAO || ' ' || TOTAL_CAIXAS || ' ' || PESO FROM TARVO_PCP.PALLET WHERE ID_PALLET = %1").arg(id));
-    }
-
-    sqlite3 *m_sqlite = nullptr;
-    PGconn *m_pg = nullptr;
-    std::unique_ptr<Database> m_db;
-};
 
 const char *const kAttach = "BEGIN tarvo_pcp.pkg_pallet.adiciona_caixa_pallet(:pallet, :camara, :caixa); END;";
 
@@ -126,6 +40,7 @@ TEST_P(PlantBackends, AttachingABoxRefusesWhatThePackageRefusesWithItsText)
         {1, 102, "ORA-20104: Caixa 000000000102 cancelada!"},
         {1, 103, "ORA-20105: Caixa 000000000103 expedida!"},
         {1, 104, "ORA-20107: Caixa 000000000104 estornada!"},
+        {1, QStringLiteral("abc"), "ORA-01722: número inválido"},
     };
     for (const AttachCase &c : cases) {
         SCOPED_TRACE(c.error);
@@ -184,10 +99,7 @@ TEST_P(PlantBackends, BoxNumbersFromTheSequenceAreNeverReused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, PlantBackends, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend> &info) {
-                             return info.param == Backend::Sqlite ? std::string("Sqlite") : std::string("Postgres");
-                         });
+INSTANTIATE_ON_BOTH_BACKENDS(PlantBackends);
 
 // Every table and view of the stand-in exists on the server under the same qualified name.
 TEST(PgPlant, TheServerHasEveryTableOfTheStandIn)

@@ -128,7 +128,6 @@ void Database::attachPostgres(PGconn *handle)
         throw DbError(QStringLiteral("database '%1' is connected by itself; close it before attaching").arg(m_name));
     if (m_attached)
         detach();
-    pg::createSessionTables(handle);
     m_translations = std::make_unique<TranslationCache>(handle);
     m_pg = handle;
     m_attached = true;
@@ -193,7 +192,6 @@ void Database::open()
 void Database::adoptOwnServerConnection(PGconn *conn)
 {
     try {
-        pg::createSessionTables(conn);
         m_translations = std::make_unique<TranslationCache>(conn);
         m_pg = conn;
         if (afterConnect)

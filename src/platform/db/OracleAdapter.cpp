@@ -412,13 +412,6 @@ private:
                 QString text;
                 for (int i = start; i < end; ++i)
                     text += toks[i].text;
-                // The IN-clause scratch table is private to the session: a temporary table.
-                if (parts[0].compare(QLatin1String("TARVO"), Qt::CaseInsensitive) == 0
-                    && parts[1].compare(QLatin1String("CLAUSULA_IN"), Qt::CaseInsensitive) == 0) {
-                    text = QStringLiteral("pg_temp.clausula_in");
-                    for (int i = start + 4; i < end; ++i)
-                        text += toks[i].text;
-                }
                 add(Piece::Word, text);
                 return end;
             }

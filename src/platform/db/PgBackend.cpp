@@ -165,11 +165,14 @@ bool isRetryable(const char *state)
     const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     QString message = primary ? QString::fromUtf8(primary) : connectionError(conn);
+    static const QRegularExpression numericType(QStringLiteral("type (numeric|bigint|integer|smallint|real|double precision)"));
     // Oracle's texts for what the screens tell apart.
     if (state && qstrcmp(state, "23505") == 0)
         message = QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(message);
     else if (state && qstrcmp(state, "22012") == 0)
         message = QStringLiteral("ORA-01476: divisor is equal to zero");
+    else if (state && qstrcmp(state, "22P02") == 0 && message.contains(numericType))
+        message = QStringLiteral("ORA-01722: número inválido"); // text that is no number where a number goes
     const int code = isRetryable(state) ? kRetryable : 1;
     PQclear(res);
     throw DbError(message, callerSql, code);
@@ -245,12 +248,6 @@ PGconn *connect(const std::vector<std::pair<QByteArray, QByteArray>> &settings)
     return conn;
 }
 
-void createSessionTables(PGconn *conn)
-{
-    control(conn, "CREATE TEMP TABLE IF NOT EXISTS clausula_in (chave bigint NOT NULL, numero numeric, data timestamp(3), "
-                  "caracter varchar(4000)); CREATE INDEX IF NOT EXISTS clausula_in_chave ON pg_temp.clausula_in (chave)");
-}
-
 void disconnect(PGconn *conn)
 {
     PQfinish(conn);
@@ -276,7 +273,7 @@ FunctionNames functionNames(PGconn *conn)
     PGresult *res = PQexec(conn, "SELECT n.nspname || '.' || replace(p.proname, '__', '.') FROM pg_proc p "
                                  "JOIN pg_namespace n ON n.oid = p.pronamespace "
                                  "WHERE n.nspname IN ('tarvo','tarvo_pcp','tarvo_ven','tarvo_mat','tarvo_pec',"
-                                 "'tarvo_fin','tarvo_rh','tarvo_fis','tarvo_nfe')");
+                                 "'tarvo_fin','tarvo_rh','tarvo_fis','tarvo_nfe','fl_auth')");
     if (PQresultStatus(res) == PGRES_TUPLES_OK)
         for (int i = 0; i < PQntuples(res); ++i)
             out.insert(QString::fromUtf8(PQgetvalue(res, i, 0)).toLower());

@@ -32,10 +32,6 @@ std::vector<std::pair<QByteArray, QByteArray>> settingsOf(PGconn *conn);
 PGconn *connect(const std::vector<std::pair<QByteArray, QByteArray>> &settings);
 void disconnect(PGconn *conn);
 
-// Makes the session's private IN-clause table (TARVO.CLAUSULA_IN, a temporary table the adapter
-// names pg_temp.clausula_in) exist on the connection. Throws DbError.
-void createSessionTables(PGconn *conn);
-
 // Runs a statement without parameters or rows (transaction control). Throws DbError.
 void control(PGconn *conn, const char *sql);
 bool inTransaction(PGconn *conn);
