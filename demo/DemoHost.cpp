@@ -108,18 +108,7 @@ namespace {
 // Runs one statement with text values; throws with the server's message.
 void serverExec(PGconn *conn, const char *sql, const QStringList &values = {})
 {
-    std::vector<QByteArray> data;
-    std::vector<const char *> pointers;
-    for (const QString &v : values)
-        data.push_back(v.toUtf8());
-    for (const QByteArray &d : data)
-        pointers.push_back(d.constData());
-    PGresult *r = PQexecParams(conn, sql, static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(r);
-    const std::string message = PQresultErrorMessage(r);
-    PQclear(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(message);
+    hostdb::pg::query(conn, QString::fromUtf8(sql), values);
 }
 
 } // namespace

@@ -25,8 +25,9 @@ namespace {
     throw Error(QStringLiteral("%1: %2").arg(what, message).toStdString());
 }
 
-// Runs a statement with text values; the rows as text.
-QList<QStringList> query(PGconn *conn, const QString &sql, const QStringList &values = {})
+} // namespace
+
+QList<QStringList> query(PGconn *conn, const QString &sql, const QStringList &values)
 {
     std::vector<QByteArray> data;
     std::vector<const char *> pointers;
@@ -48,6 +49,8 @@ QList<QStringList> query(PGconn *conn, const QString &sql, const QStringList &va
     PQclear(r);
     return rows;
 }
+
+namespace {
 
 QString quoted(const QString &name)
 {

@@ -6,6 +6,9 @@
 #include "hostdb/DemoPlant.h"
 #include "hostdb/HostDb.h"
 
+#include <QList>
+#include <QStringList>
+
 struct sqlite3;
 typedef struct pg_conn PGconn;
 
@@ -17,6 +20,10 @@ namespace hostdb::pg {
 // there. The plant must hold no box and no pallet yet. Passwords generated for the users and the
 // role are handed back once, as by hostdb::buildDemoPlant. Throws Error.
 DemoResult buildDemoPlant(PGconn *conn, const DemoOptions &options = {});
+
+// Runs one statement with text values ($1, $2...; the server converts them); the rows as text.
+// Throws Error with the server's reason.
+QList<QStringList> query(PGconn *conn, const QString &sql, const QStringList &values = {});
 
 // Copies every row of a stand-in plant file onto a server plant of the same schema, in one
 // transaction: each table the server has is emptied and filled with the columns both have

@@ -55,6 +55,7 @@ public:
 private:
     PgCluster() = default;
     bool adopt(const QString &dir);
+    bool onDatabase(const char *before, const QString &name, const char *after, QString *why);
     QString m_dir;
     QString m_password;
     QString m_error;
