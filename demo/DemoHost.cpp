@@ -1,5 +1,6 @@
 #include "DemoHost.h"
 
+#include "hostdb/PgDemo.h"
 #include "hostdb/PgPlant.h"
 
 #include <QDir>
@@ -107,23 +108,12 @@ namespace {
 // Runs one statement with text values; throws with the server's message.
 void serverExec(PGconn *conn, const char *sql, const QStringList &values = {})
 {
-    std::vector<QByteArray> data;
-    std::vector<const char *> pointers;
-    for (const QString &v : values)
-        data.push_back(v.toUtf8());
-    for (const QByteArray &d : data)
-        pointers.push_back(d.constData());
-    PGresult *r = PQexecParams(conn, sql, static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(r);
-    const std::string message = PQresultErrorMessage(r);
-    PQclear(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(message);
+    hostdb::pg::query(conn, QString::fromUtf8(sql), values);
 }
 
 } // namespace
 
-PGconn *openServerPlant(const QString &uri)
+PGconn *openServerPlant(const QString &uri, qint64 boxes, hostdb::DemoResult *built)
 {
     PGconn *conn = PQconnectdb(uri.toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -132,12 +122,23 @@ PGconn *openServerPlant(const QString &uri)
         throw std::runtime_error("cannot connect to the plant server: " + reason);
     }
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
-    PGresult *r = PQexec(conn, "SELECT to_regclass('tarvo_pcp.pallet') IS NOT NULL");
-    const bool hasPlant = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
-    PQclear(r);
+    // A plant is there once it has its company; a database without it gets the demo plant.
+    auto yes = [conn](const char *sql) {
+        PGresult *r = PQexec(conn, sql);
+        const bool v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+        PQclear(r);
+        return v;
+    };
+    const bool hasPlant = yes("SELECT to_regclass('tarvo_fis.empresa') IS NOT NULL") && yes("SELECT EXISTS (SELECT 1 FROM tarvo_fis.empresa)");
     try {
-        if (!hasPlant)
-            hostdb::pg::createPlantSchema(conn);
+        if (!hasPlant) {
+            hostdb::DemoOptions options;
+            if (boxes > 0)
+                options.boxes = boxes;
+            const hostdb::DemoResult result = hostdb::pg::buildDemoPlant(conn, options);
+            if (built)
+                *built = result;
+        }
         // The library works in the plant's search_path (set on the database by the plant's
         // schema); this session was opened before it may have been set.
         serverExec(conn, "SET search_path = public, oracle, pg_catalog");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostdb/DemoPlant.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +32,10 @@ void startSession(sqlite3 *db, int language, int company, const QString &serverN
 
 // The same on a PostgreSQL plant server (`--server URI`): connects as the business application
 // would (the login from libpq's PGUSER, PGPASSWORD or ~/.pgpass; never from the command line),
-// creates the plant's schema when the database has none yet (hostdb::pg), writes the session rows
-// and sets the company. Throws std::runtime_error with the server's reason.
-PGconn *openServerPlant(const QString &uri);
+// builds the demo plant when the database has no plant yet (hostdb::pg: the schema and the same
+// demo rows as a plant file, `boxes` boxes when above 0; what was built in *built), writes the
+// session rows and sets the company. Throws std::runtime_error with the server's reason.
+PGconn *openServerPlant(const QString &uri, qint64 boxes = 0, hostdb::DemoResult *built = nullptr);
 void startServerSession(PGconn *conn, int language, int company, const QString &serverName);
 
 // Candidate paths of the library: $FLOORLINE_LIBRARY, beside the executable, one folder up

@@ -46,21 +46,25 @@ QTextStream &out()
     return s;
 }
 
-int buildDemo(const QString &path, qint64 boxes)
+void reportDemo(const QString &where, const hostdb::DemoResult &result)
 {
-    hostdb::DemoOptions options;
-    if (boxes > 0)
-        options.boxes = boxes;
-    out() << "Building the demo plant in " << path << " (" << options.boxes << " boxes)..." << Qt::endl;
-    const hostdb::DemoResult result = hostdb::buildDemoPlant(path, options);
-    out() << "Done in " << QString::number(result.seconds, 'f', 1) << " s: " << result.boxes << " boxes, " << result.pallets
-          << " pallets, workstation " << result.terminalName << "." << Qt::endl;
+    out() << "Built the demo plant in " << where << " in " << QString::number(result.seconds, 'f', 1) << " s: " << result.boxes
+          << " boxes, " << result.pallets << " pallets, workstation " << result.terminalName << "." << Qt::endl;
     if (!result.userPasswords.isEmpty()) {
         // Generated once for this plant and stored only as salted hashes: shown now, never again.
         out() << "Demo users (passwords shown only now):" << Qt::endl;
         for (auto it = result.userPasswords.cbegin(); it != result.userPasswords.cend(); ++it)
             out() << "  " << it.key() << "  " << it.value() << Qt::endl;
     }
+}
+
+int buildDemo(const QString &path, qint64 boxes)
+{
+    hostdb::DemoOptions options;
+    if (boxes > 0)
+        options.boxes = boxes;
+    out() << "Building the demo plant in " << path << " (" << options.boxes << " boxes)..." << Qt::endl;
+    reportDemo(path, hostdb::buildDemoPlant(path, options));
     return 0;
 }
 
@@ -127,8 +131,12 @@ int main(int argc, char **argv)
 
         hostdb::enableForAllConnections(); // connections the library opens for label jobs
         sqlite3 *db = nullptr;
-        if (parser.isSet(server))
-            serverConn = demo::openServerPlant(parser.value(server));
+        if (parser.isSet(server)) {
+            hostdb::DemoResult built;
+            serverConn = demo::openServerPlant(parser.value(server), parser.value(boxes).toLongLong(), &built);
+            if (built.boxes > 0 || !built.userPasswords.isEmpty())
+                reportDemo(QStringLiteral("the server"), built);
+        }
         else
             db = hostdb::openPlantDatabase(dbPath);
         auto closeDatabase = [&] {

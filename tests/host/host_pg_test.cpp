@@ -7,11 +7,14 @@
 #include "common/routines/Rotinas.h"
 #include "host/DataModule_Library.h"
 #include "host/Library.h"
+#include "hostdb/PgDemo.h"
 #include "hostdb/PgPlant.h"
+#include "pallet/U_Pallet.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ModalRunner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -152,3 +155,60 @@ TEST_F(HostOnServer, SelfConnectFromAUriRunsTheRoleAndTheCompanyWithoutShowingTh
 }
 
 } // namespace
+
+// The demo plant built on the server (hostdb::pg::buildDemoPlant, as floorline-host --server does
+// on an empty database), DBSync on the host's connection to it, the pallet screen opened and a
+// box read onto an open pallet.
+TEST_F(HostOnServer, TheDemoPlantOnTheServerOpensThePalletScreenAndReadsABox)
+{
+    QString why;
+    const QString name = PgCluster::processDatabase(QStringLiteral("host_demo"));
+    ASSERT_TRUE(PgCluster::shared().createDatabaseFrom(name, QStringLiteral("demo_template"),
+                                                       [](PGconn *c) {
+                                                           hostdb::DemoOptions o;
+                                                           o.boxes = 800;
+                                                           o.userPassword = QStringLiteral("Demo1234");
+                                                           hostdb::pg::buildDemoPlant(c, o);
+                                                       },
+                                                       &why))
+        << why.toStdString();
+    PGconn *demo = PgCluster::shared().connect(name, &why);
+    ASSERT_NE(demo, nullptr) << why.toStdString();
+    auto one = [demo](const char *sql, const QString &value = QString()) {
+        const QByteArray v = value.toUtf8();
+        const char *values[] = {v.constData()};
+        PGresult *r = PQexecParams(demo, sql, value.isNull() ? 0 : 1, nullptr, values, nullptr, nullptr, 0);
+        const QString out = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        return out;
+    };
+    // An open pallet of one product and a free box of that product (the demo's first sample labels).
+    const QString pallet = one("SELECT id_pallet FROM tarvo_pcp.pallet WHERE origem = 'E' AND situacao = 'I' AND tipo = 'N'"
+                               " AND codigo_cliente IS NULL AND id_ordem_venda IS NULL ORDER BY id_pallet LIMIT 1");
+    ASSERT_FALSE(pallet.isEmpty());
+    const QString caixa = one("SELECT l.numero_caixa FROM tarvo_pcp.lote_entrada l WHERE l.id_pallet IS NULL AND l.cancelado = 0"
+                              " AND l.expedido = 0 AND l.id_item_pedido_lote IS NULL AND l.sequencial_produto ="
+                              " (SELECT sequencial_produto FROM tarvo_pcp.pallet WHERE id_pallet = $1::bigint)"
+                              " ORDER BY l.id_lote_entrada DESC LIMIT 1",
+                              pallet);
+    ASSERT_FALSE(caixa.isEmpty());
+    const QString antes = one("SELECT total_caixas FROM tarvo_pcp.pallet WHERE id_pallet = $1::bigint", pallet);
+
+    fl::core::setSetting(QStringLiteral("database/handle"), QStringLiteral("postgresql"));
+    Library::load().dbSync(demo);
+    Library::instance()->openPalletScreen(false);
+    TF_Pallet *tela = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<TF_Pallet *>(w); t && t->isVisible())
+            tela = t;
+    ASSERT_NE(tela, nullptr);
+    tela->ComDataPacketLeitorPacket(QStringLiteral("P") + pallet);
+    EXPECT_EQ(tela->numero_pallet(), pallet);
+    tela->ComDataPacketLeitorPacket(caixa);
+    EXPECT_EQ(one("SELECT id_pallet FROM tarvo_pcp.lote_entrada WHERE numero_caixa = $1", caixa), pallet);
+    EXPECT_EQ(one("SELECT total_caixas FROM tarvo_pcp.pallet WHERE id_pallet = $1::bigint", pallet).toInt(), antes.toInt() + 1);
+    Library::unload();
+    PQfinish(demo);
+    EXPECT_TRUE(PgCluster::shared().dropDatabase(name, &why)) << why.toStdString();
+}

@@ -1,5 +1,6 @@
 #include "PalletPlant.h"
 
+#include "platform/db/OracleDate.h"
 #include "platform/db/Query.h"
 
 void PalletPlantTest::SetUp()
@@ -40,13 +41,24 @@ VALUES (2, 'PALLET HOMOGENEO', 'ET', 1), (3, 'PALLET MISTO', 'ET', 1), (4, 'PALL
     q.execSql();
 }
 
+namespace {
+// The opening and production date of the rows the tests add (15/03/2023).
+constexpr double kDataPadrao = 45000;
+} // namespace
+
 void PalletPlantTest::pallet(qint64 id, const QString &tipo, const QVariant &sequencialProduto, const QString &situacao,
                              const QString &extra)
 {
-    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.PALLET" (ID_PALLET, TIPO, SEQUENCIAL_PRODUTO, SITUACAO, ORIGEM, DATA_ABERTURA, USUARIO_ABERTURA)
-                           VALUES (%1, '%2', %3, '%4', 'E', 45000, 'TARVO'))")
-             .arg(id)
-             .arg(tipo, sequencialProduto.isNull() ? QStringLiteral("NULL") : sequencialProduto.toString(), situacao));
+    // Through the library's layer, so the date is a date on either backend.
+    fl::db::Query q(m_db->name());
+    q.setSql(QStringLiteral("INSERT INTO TARVO_PCP.PALLET (ID_PALLET, TIPO, SEQUENCIAL_PRODUTO, SITUACAO, ORIGEM, DATA_ABERTURA, USUARIO_ABERTURA)"
+                            " VALUES (:id, :tipo, :produto, :situacao, 'E', :abertura, 'TARVO')"));
+    q.param(QStringLiteral("id")).setInteger(id);
+    q.param(QStringLiteral("tipo")).setText(tipo);
+    q.param(QStringLiteral("produto")).setValue(sequencialProduto.isNull() ? QVariant() : QVariant(sequencialProduto.toLongLong()));
+    q.param(QStringLiteral("situacao")).setText(situacao);
+    q.param(QStringLiteral("abertura")).setDateTime(fl::db::fromOracleDate(kDataPadrao));
+    q.execSql();
     if (!extra.isEmpty())
         exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PALLET" SET %1 WHERE ID_PALLET = %2)").arg(extra).arg(id));
 }
@@ -58,11 +70,15 @@ QString PalletPlantTest::numeroCaixa(qint64 id)
 
 void PalletPlantTest::caixa(qint64 id, const QVariant &sequencialProduto, const QVariant &idPallet, const QString &extra)
 {
-    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.LOTE_ENTRADA" (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, ID_PALLET, PESO, DATA_PRODUCAO)
-                           VALUES (%1, '%2', %3, %4, 20.5, 45000))")
-             .arg(id)
-             .arg(numeroCaixa(id), sequencialProduto.isNull() ? QStringLiteral("NULL") : sequencialProduto.toString(),
-                  idPallet.isNull() ? QStringLiteral("NULL") : idPallet.toString()));
+    fl::db::Query q(m_db->name());
+    q.setSql(QStringLiteral("INSERT INTO TARVO_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, ID_PALLET, PESO, DATA_PRODUCAO)"
+                            " VALUES (:id, :numero, :produto, :pallet, 20.5, :producao)"));
+    q.param(QStringLiteral("id")).setInteger(id);
+    q.param(QStringLiteral("numero")).setText(numeroCaixa(id));
+    q.param(QStringLiteral("produto")).setValue(sequencialProduto.isNull() ? QVariant() : QVariant(sequencialProduto.toLongLong()));
+    q.param(QStringLiteral("pallet")).setValue(idPallet.isNull() ? QVariant() : QVariant(idPallet.toLongLong()));
+    q.param(QStringLiteral("producao")).setDateTime(fl::db::fromOracleDate(kDataPadrao));
+    q.execSql();
     if (!extra.isEmpty())
         exec(QStringLiteral(R"(UPDATE "TARVO_PCP.LOTE_ENTRADA" SET %1 WHERE ID_LOTE_ENTRADA = %2)").arg(extra).arg(id));
 }

@@ -13,8 +13,10 @@
 
 namespace {
 
-class LeituraTest : public PalletPlantTest {
+// Every case runs on the embedded plant and on a plant server.
+class LeituraTest : public PalletPlantTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     void SetUp() override
     {
         PalletPlantTest::SetUp();
@@ -53,7 +55,7 @@ QString msg(const QString &t)
 
 } // namespace
 
-TEST_F(LeituraTest, ABoxOfThePalletsProductIsAttachedAndTheTotalsFollow)
+TEST_P(LeituraTest, ABoxOfThePalletsProductIsAttachedAndTheTotalsFollow)
 {
     pallet(100, QStringLiteral("N"), 1);
     caixa(1, 1, 100);
@@ -75,7 +77,7 @@ TEST_F(LeituraTest, ABoxOfThePalletsProductIsAttachedAndTheTotalsFollow)
     EXPECT_EQ(tela->suspensoes, tela->reinicios);
 }
 
-TEST_F(LeituraTest, TheFullLabelGivesTheBoxNumberAtItsPositionWithThePlantCode)
+TEST_P(LeituraTest, TheFullLabelGivesTheBoxNumberAtItsPositionWithThePlantCode)
 {
     pallet(100, QStringLiteral("N"), 1);
     caixa(3, 1);
@@ -94,7 +96,7 @@ TEST_F(LeituraTest, TheFullLabelGivesTheBoxNumberAtItsPositionWithThePlantCode)
 }
 
 // Refusals of a box on a product pallet: nothing is written and the one message says why.
-TEST_F(LeituraTest, BoxesThatMayNotGoOnTheCurrentPalletAreRefusedWithTheirMessage)
+TEST_P(LeituraTest, BoxesThatMayNotGoOnTheCurrentPalletAreRefusedWithTheirMessage)
 {
     struct Caso {
         const char *nome;
@@ -157,7 +159,7 @@ TEST_F(LeituraTest, BoxesThatMayNotGoOnTheCurrentPalletAreRefusedWithTheirMessag
     }
 }
 
-TEST_F(LeituraTest, ASimilarChildGoesOnItsFirstParentsPalletAndMixedPalletsTakeAnyProduct)
+TEST_P(LeituraTest, ASimilarChildGoesOnItsFirstParentsPalletAndMixedPalletsTakeAnyProduct)
 {
     pallet(100, QStringLiteral("N"), 1);
     pallet(101, QStringLiteral("M"), QVariant());
@@ -172,7 +174,7 @@ TEST_F(LeituraTest, ASimilarChildGoesOnItsFirstParentsPalletAndMixedPalletsTakeA
     EXPECT_TRUE(tela->falas().isEmpty()) << tela->falas().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(LeituraTest, TheDestinationCheckFollowsItsParameter)
+TEST_P(LeituraTest, TheDestinationCheckFollowsItsParameter)
 {
     pallet(100, QStringLiteral("N"), 1, QStringLiteral("I"), QStringLiteral("ID_DESTINO_ABATE = 2"));
     caixa(10, 1, QVariant(), QStringLiteral("ID_ORDEM_VENDA = 500"));
@@ -193,7 +195,7 @@ TEST_F(LeituraTest, TheDestinationCheckFollowsItsParameter)
     EXPECT_EQ(tela->falas().last(), msg(textos_leitura::destinoDiferente));
 }
 
-TEST_F(LeituraTest, ABoxOnAnotherPalletAsksAndYesMakesThatPalletCurrentWithoutMovingTheBox)
+TEST_P(LeituraTest, ABoxOnAnotherPalletAsksAndYesMakesThatPalletCurrentWithoutMovingTheBox)
 {
     pallet(100, QStringLiteral("N"), 1);
     pallet(200, QStringLiteral("N"), 1);
@@ -216,7 +218,7 @@ TEST_F(LeituraTest, ABoxOnAnotherPalletAsksAndYesMakesThatPalletCurrentWithoutMo
               QStringLiteral("Esta Etiqueta pertence ao Pallet \"200\" que não está em montagem neste momento.\rDeseja abrir o pallet para montagem?"));
 }
 
-TEST_F(LeituraTest, OneBoxNumberWithAShippedRowAndAFreeRowUsesTheFreeOne)
+TEST_P(LeituraTest, OneBoxNumberWithAShippedRowAndAFreeRowUsesTheFreeOne)
 {
     pallet(100, QStringLiteral("N"), 1);
     caixa(10, 1, QVariant(), QStringLiteral("EXPEDIDO = 1, ID_ITEM_PEDIDO_LOTE = 77"));
@@ -229,7 +231,7 @@ TEST_F(LeituraTest, OneBoxNumberWithAShippedRowAndAFreeRowUsesTheFreeOne)
     EXPECT_TRUE(palletDaCaixa(10).isNull());
 }
 
-TEST_F(LeituraTest, AFullPalletIsClosedInsteadOfTakingTheBox)
+TEST_P(LeituraTest, AFullPalletIsClosedInsteadOfTakingTheBox)
 {
     // Three box rows (one cancelled) make the pallet full for the screen while the database
     // still counts it incomplete, so En&cerrar is enabled.
@@ -245,7 +247,7 @@ TEST_F(LeituraTest, AFullPalletIsClosedInsteadOfTakingTheBox)
     EXPECT_EQ(tela->falas(), QStringList{msg(QStringLiteral("Pallet já concluído! "))});
 }
 
-TEST_F(LeituraTest, AFullPalletWhoseClosingIsDisabledRefusesTheBoxAloud)
+TEST_P(LeituraTest, AFullPalletWhoseClosingIsDisabledRefusesTheBoxAloud)
 {
     // The third box makes the database mark the pallet complete: En&cerrar is disabled for it.
     pallet(100, QStringLiteral("N"), 1);
@@ -264,7 +266,7 @@ TEST_F(LeituraTest, AFullPalletWhoseClosingIsDisabledRefusesTheBoxAloud)
     EXPECT_EQ(tela->falas(), QStringList{msg(QStringLiteral("Pallet já concluído! "))});
 }
 
-TEST_F(LeituraTest, PalletLabels)
+TEST_P(LeituraTest, PalletLabels)
 {
     struct Caso {
         const char *nome;
@@ -298,14 +300,14 @@ TEST_F(LeituraTest, PalletLabels)
     }
 }
 
-TEST_F(LeituraTest, ABarcodeOfALengthWithoutLayoutIsRefused)
+TEST_P(LeituraTest, ABarcodeOfALengthWithoutLayoutIsRefused)
 {
     le(QStringLiteral("12345"));
     EXPECT_EQ(tela->falas(), QStringList{msg(QStringLiteral("Código de Barras não parametrizado!"))});
     EXPECT_EQ(tela->suspensoes, 0);
 }
 
-TEST_F(LeituraTest, ABoxReadWithoutCurrentPalletFailsTheConversionAndWritesNothing)
+TEST_P(LeituraTest, ABoxReadWithoutCurrentPalletFailsTheConversionAndWritesNothing)
 {
     caixa(10, 1);
     EXPECT_THROW(le(numeroCaixa(10)), ErroConversao);
@@ -316,7 +318,7 @@ TEST_F(LeituraTest, ABoxReadWithoutCurrentPalletFailsTheConversionAndWritesNothi
 
 // No box is ever attached to a closed or unknown pallet: the attach procedure refuses, the
 // transaction is rolled back and the error carries the screen's two lines.
-TEST_F(LeituraTest, AnAttachRefusedByTheDatabaseIsRolledBackWithTheThreeLineText)
+TEST_P(LeituraTest, AnAttachRefusedByTheDatabaseIsRolledBackWithTheThreeLineText)
 {
     for (const bool fechado : {true, false}) {
         SCOPED_TRACE(fechado ? "closed pallet" : "unknown pallet");
@@ -348,7 +350,7 @@ TEST_F(LeituraTest, AnAttachRefusedByTheDatabaseIsRolledBackWithTheThreeLineText
     }
 }
 
-TEST_F(LeituraTest, APacketArrivingWhileAMessageIsShownIsNotReadInsideIt)
+TEST_P(LeituraTest, APacketArrivingWhileAMessageIsShownIsNotReadInsideIt)
 {
     pallet(100, QStringLiteral("N"), 1);
     caixa(10, 2);
@@ -363,7 +365,7 @@ TEST_F(LeituraTest, APacketArrivingWhileAMessageIsShownIsNotReadInsideIt)
     EXPECT_EQ(palletDaCaixa(11).toLongLong(), 100);
 }
 
-TEST_F(LeituraTest, ClosingTakesTheGridsPalletWhenNoneIsCurrent)
+TEST_P(LeituraTest, ClosingTakesTheGridsPalletWhenNoneIsCurrent)
 {
     pallet(100, QStringLiteral("N"), 1);
     palletAtual(100);
@@ -373,3 +375,5 @@ TEST_F(LeituraTest, ClosingTakesTheGridsPalletWhenNoneIsCurrent)
     EXPECT_EQ(situacaoPallet(100).toString(), QStringLiteral("E"));
     EXPECT_EQ(tela->falas(), QStringList{msg(QStringLiteral("Pallet já concluído! "))});
 }
+
+INSTANTIATE_TEST_SUITE_P(, LeituraTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);

@@ -6,6 +6,7 @@
 #include "pallet/rules/MontagemPallet.h"
 
 #include "platform/db/OracleDate.h"
+#include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,15 @@ using namespace montagem;
 
 namespace {
 
-class MontagemTest : public PalletPlantTest {};
+// Every case runs on the embedded plant and on a plant server.
+class MontagemTest : public PalletPlantTest, public ::testing::WithParamInterface<PlantBackend> {
+protected:
+    PlantBackend backend() const override { return GetParam(); }
+};
 
 } // namespace
 
-TEST_F(MontagemTest, TheInsertedRowCarriesEveryColumnOfTheMounting)
+TEST_P(MontagemTest, TheInsertedRowCarriesEveryColumnOfTheMounting)
 {
     fl::db::ServerClock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
     NovoPallet p;
@@ -40,25 +45,34 @@ TEST_F(MontagemTest, TheInsertedRowCarriesEveryColumnOfTheMounting)
               || '|' || ID_CAMARA || '|' || ID_ORDEM_VENDA || '|' || DESMONTAR_AUTOMATICO || '|' || ID_DESTINO_ABATE || '|' || TIPO
               || '|' || TARA_PALLET || '|' || TARA_RACK || '|' || TARA_STRECH || '|' || TARA_CANTONEIRA || '|' || ORIGEM
               || '|' || NOME_TERMINAL FROM "TARVO_PCP.PALLET")")).toString();
-    EXPECT_EQ(row, QStringLiteral("1|2|TARVO|I|10|7|500|1|1|N|25.5|1.25|0.3|0.125|E|EXPEDICAO01"));
-    const double abertura = scalar(QStringLiteral(R"(SELECT DATA_ABERTURA FROM "TARVO_PCP.PALLET")")).toDouble();
-    EXPECT_EQ(fl::db::fromOracleDate(abertura), QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
+    // The opening user is the session's database user (the login on a server).
+    fl::db::Query usuario;
+    usuario.setSql(QStringLiteral("SELECT TRIM(USER) FROM DUAL"));
+    usuario.open();
+    EXPECT_EQ(usuario.field(0).asString(), GetParam() == PlantBackend::Sqlite ? QStringLiteral("TARVO") : QStringLiteral("FLOORLINE"));
+    EXPECT_EQ(row, QStringLiteral("1|2|%1|I|10|7|500|1|1|N|25.5|1.25|0.3|0.125|E|EXPEDICAO01").arg(usuario.field(0).asString()));
+    // Opened at the database's clock: the embedded plant's is the test's; a server keeps its own.
+    if (GetParam() == PlantBackend::Sqlite) {
+        const double abertura = scalar(QStringLiteral(R"(SELECT DATA_ABERTURA FROM "TARVO_PCP.PALLET")")).toDouble();
+        EXPECT_EQ(fl::db::fromOracleDate(abertura), QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
+    }
     EXPECT_FALSE(m_db->inTransaction());
 }
 
-TEST_F(MontagemTest, AMixedPalletHasNoProductAndZerosAreStoredAsNothing)
+TEST_P(MontagemTest, AMixedPalletHasNoProductAndZerosAreStoredAsNothing)
 {
     NovoPallet p;
     p.id_pallet = 4321;
     p.vTipo = QStringLiteral("M");
     p.vCodProduto = QStringLiteral("1001");
     EXPECT_EQ(Inserir_Pallet(p), 4321);
-    EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COALESCE(SEQUENCIAL_PRODUTO, CODIGO_CLIENTE, ID_ORDEM_VENDA, ID_DESTINO_ABATE, ID_CAMARA, 'none')
+    EXPECT_EQ(scalar(QStringLiteral(R"(SELECT CASE WHEN COALESCE(SEQUENCIAL_PRODUTO, CODIGO_CLIENTE, ID_ORDEM_VENDA, ID_DESTINO_ABATE, ID_CAMARA) IS NULL
+                                              THEN 'none' ELSE 'some' END
                                        FROM "TARVO_PCP.PALLET" WHERE ID_PALLET = 4321)")).toString(),
               QStringLiteral("none"));
 }
 
-TEST_F(MontagemTest, AProductCodeThatDoesNotExistIsRefusedAndNothingIsStored)
+TEST_P(MontagemTest, AProductCodeThatDoesNotExistIsRefusedAndNothingIsStored)
 {
     NovoPallet p;
     p.vTipo = QStringLiteral("N");
@@ -72,7 +86,7 @@ TEST_F(MontagemTest, AProductCodeThatDoesNotExistIsRefusedAndNothingIsStored)
     EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.PALLET")")).toLongLong(), 0);
 }
 
-TEST_F(MontagemTest, TheOkChecksRefuseInTheirOrderWithTheFieldToFocus)
+TEST_P(MontagemTest, TheOkChecksRefuseInTheirOrderWithTheFieldToFocus)
 {
     struct Caso {
         const char *nome;
@@ -131,7 +145,7 @@ TEST_F(MontagemTest, TheOkChecksRefuseInTheirOrderWithTheFieldToFocus)
     }
 }
 
-TEST_F(MontagemTest, MixedPalletPermissionAndTheAutomaticDisassemblyRules)
+TEST_P(MontagemTest, MixedPalletPermissionAndTheAutomaticDisassemblyRules)
 {
     exec(QStringLiteral(R"(INSERT INTO "TARVO_RH.FUNCIONARIO" (ID_FUNCIONARIO, USERNAME, NOME, PERMITE_MONTAR_PALLET_MISTO)
                            VALUES (1, 'SUPERVISOR', 'SUPERVISOR', 1), (2, 'OPERADOR', 'OPERADOR', 0))"));
@@ -147,7 +161,7 @@ TEST_F(MontagemTest, MixedPalletPermissionAndTheAutomaticDisassemblyRules)
     EXPECT_TRUE(alteracaoDesmontagem(QStringLiteral("T"), QStringLiteral("OPERADOR"), 1).ok());
 }
 
-TEST_F(MontagemTest, OnlyActiveDestinationsOfTypeDAndKnownChambersAreAccepted)
+TEST_P(MontagemTest, OnlyActiveDestinationsOfTypeDAndKnownChambersAreAccepted)
 {
     EXPECT_EQ(destinoAbateAtivo(1).toString(), QStringLiteral("CHINA"));
     EXPECT_EQ(destinoAbateAtivo(2).toString(), QStringLiteral("EUROPA")); // ATIVO null counts as active
@@ -161,7 +175,7 @@ TEST_F(MontagemTest, OnlyActiveDestinationsOfTypeDAndKnownChambersAreAccepted)
     EXPECT_FALSE(camaraPorCodigo(102));
 }
 
-TEST_F(MontagemTest, LayoutsChosenAtMountingNeverKeepTheSettingsOfAnEarlierMounting)
+TEST_P(MontagemTest, LayoutsChosenAtMountingNeverKeepTheSettingsOfAnEarlierMounting)
 {
     EstadoPallet e;
     EXPECT_EQ(aplicaLayoutsMontagem(e, true, QStringLiteral("20"), true, QStringLiteral("3")), QString());
@@ -190,3 +204,5 @@ TEST_F(MontagemTest, LayoutsChosenAtMountingNeverKeepTheSettingsOfAnEarlierMount
     EXPECT_EQ(aplicaLayoutsMontagem(e, false, QString(), false, QString()), QString());
     EXPECT_FALSE(e.ImprimeLayoutCaixa || e.ImprimeLayoutPallet);
 }
+
+INSTANTIATE_TEST_SUITE_P(, MontagemTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);

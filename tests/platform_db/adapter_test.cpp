@@ -220,6 +220,35 @@ TEST_F(AdapterTest, RolePasswordIsBoundNeverWrittenIntoSql)
     }
 }
 
+TEST_F(AdapterTest, ARolePasswordOfLettersAndDigitsMayStartWithDigits)
+{
+    // Generated role passwords are letters and digits in any order; one that starts with digits
+    // is read by the tokenizer as a number and a name, and must still be one password.
+    const struct {
+        const char *sql;
+        const char *password; // nullptr: refused
+    } cases[] = {
+        {"SET ROLE TARVO_USER IDENTIFIED BY 7K2QX9", "7K2QX9"},
+        {"SET ROLE TARVO_USER IDENTIFIED BY 123456", "123456"},
+        {"SET ROLE TARVO_USER IDENTIFIED BY 1E5AB;", "1E5AB"},
+        {"SET ROLE TARVO_USER IDENTIFIED BY ROLEPASS9", "ROLEPASS9"},
+        {"SET ROLE TARVO_USER IDENTIFIED BY 12 AB", nullptr},
+        {"SET ROLE TARVO_USER IDENTIFIED BY 12-AB", nullptr},
+        {"SET ROLE TARVO_USER IDENTIFIED BY", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (!c.password) {
+            EXPECT_THROW(fl::db::translateOracle(QString::fromLatin1(c.sql), {}), DbError);
+            continue;
+        }
+        const auto t = fl::db::translateOracle(QString::fromLatin1(c.sql), {});
+        ASSERT_EQ(t.steps.size(), 1u);
+        EXPECT_EQ(t.steps[0].fixedValues, (std::vector<QString>{QStringLiteral("TARVO_USER"), QString::fromLatin1(c.password)}));
+        EXPECT_FALSE(t.steps[0].sql.contains(QString::fromLatin1(c.password)));
+    }
+}
+
 TEST_F(AdapterTest, BlockInsideAnOpenTransactionEndsOnlyItsOwnPart)
 {
     m_db->startTransaction();

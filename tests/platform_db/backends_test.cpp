@@ -184,6 +184,32 @@ TEST_P(BackendsTest, ParametersBindAsOracleConvertsThem)
     EXPECT_EQ(read.time(), QTime(0, 30, 15));
 }
 
+TEST_P(BackendsTest, AnOptionalFilterTestedForNullTakesAnyValueOrNone)
+{
+    // ":x IS NULL OR col = :x": the server must take the parameter whether it is NULL, a number
+    // compared with a number column or a text compared with a text column.
+    const struct {
+        const char *sql;
+        QVariant value;
+        const char *rows;
+    } cases[] = {
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE (:f IS NULL OR ID = :f) ORDER BY ID", QVariant(), "1;2;3"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE (:f IS NULL OR ID = :f) ORDER BY ID", QVariant(2), "2"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE (:f IS NULL OR CODIGO_TEXTO = :f) ORDER BY ID", QVariant(), "1;2;3"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE (:f IS NULL OR CODIGO_TEXTO = :f) ORDER BY ID", QVariant(QStringLiteral("7")), "3"},
+        {"SELECT COUNT(*) FROM DUAL WHERE :f IS NOT NULL", QVariant(QStringLiteral("x")), "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE :f IS NOT NULL", QVariant(), "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " with " + c.value.toString().toStdString());
+        Query q;
+        q.setSql(QString::fromLatin1(c.sql));
+        q.param(QStringLiteral("f")).setValue(c.value);
+        q.open();
+        EXPECT_EQ(rows(q), QString::fromLatin1(c.rows));
+    }
+}
+
 TEST_P(BackendsTest, BlocksRunAsOneTransactionAndKeepTheRefusalText)
 {
     Query q;

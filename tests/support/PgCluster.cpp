@@ -1,5 +1,7 @@
 #include "support/PgCluster.h"
 
+#include <QCoreApplication>
+
 #include "platform/db/PgBackend.h"
 
 #include <QDir>
@@ -139,31 +141,40 @@ PGconn *PgCluster::connect(const QString &database, QString *why) const
     }
 }
 
-bool PgCluster::createDatabase(const QString &name, QString *why)
+// Runs `before` + the quoted database name + `after` on the maintenance database.
+bool PgCluster::onDatabase(const char *before, const QString &name, const char *after, QString *why)
 {
     PGconn *admin = connect(QStringLiteral("postgres"), why);
     if (!admin)
         return false;
     const QByteArray ident = name.toUtf8();
     char *quoted = PQescapeIdentifier(admin, ident.constData(), ident.size());
-    const QByteArray q(quoted);
+    const QByteArray sql = QByteArray(before) + QByteArray(quoted) + QByteArray(after);
     PQfreemem(quoted);
-    bool ok = true;
-    const QByteArray statements[] = {QByteArray("DROP DATABASE IF EXISTS ") + q + QByteArray(" WITH (FORCE)"),
-                                     QByteArray("CREATE DATABASE ") + q};
-    for (const QByteArray &sql : statements) {
-        PGresult *r = PQexec(admin, sql.constData());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            *why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-            ok = false;
-        }
-        PQclear(r);
-        if (!ok)
-            break;
-    }
-    PQfinish(admin);
+    PGresult *r = PQexec(admin, sql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok)
+        *why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    PQfinish(admin);
+    return ok;
+}
+
+bool PgCluster::dropDatabase(const QString &name, QString *why)
+{
+    return onDatabase("DROP DATABASE IF EXISTS ", name, " WITH (FORCE)", why);
+}
+
+QString PgCluster::processDatabase(const QString &base)
+{
+    return base + QLatin1Char('_') + QString::number(QCoreApplication::applicationPid());
+}
+
+bool PgCluster::createDatabase(const QString &name, QString *why)
+{
+    if (!dropDatabase(name, why) || !onDatabase("CREATE DATABASE ", name, "", why))
         return false;
+    bool ok = true;
     PGconn *conn = connect(name, why);
     if (!conn)
         return false;

@@ -38,6 +38,11 @@ public:
     // first test process that needs it builds it; the others wait and copy).
     bool createDatabaseFrom(const QString &name, const QString &templateName,
                             const std::function<void(PGconn *)> &build, QString *why);
+    // Drops a database (closing its sessions); true when it is gone.
+    bool dropDatabase(const QString &name, QString *why);
+    // A database name of this test process ("<base>_<pid>"): test programs run in parallel never
+    // share one.
+    static QString processDatabase(const QString &base);
     // A new connection to `database` with the cluster's credentials (nullptr and *why on failure).
     PGconn *connect(const QString &database, QString *why) const;
 
@@ -50,6 +55,7 @@ public:
 private:
     PgCluster() = default;
     bool adopt(const QString &dir);
+    bool onDatabase(const char *before, const QString &name, const char *after, QString *why);
     QString m_dir;
     QString m_password;
     QString m_error;

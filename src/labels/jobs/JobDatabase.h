@@ -1,8 +1,10 @@
 #pragma once
 
 // The database connection of one label job. A job never runs a statement on the screens'
-// connection: it opens a connection of its own to the same plant database file (WAL, busy
-// timeout), with the screen session's user and current company, and while it lives every query
+// connection: it opens a connection of its own to the same plant database (the same file, WAL
+// and a busy timeout; or the same PostgreSQL database as the same login, with the settings libpq
+// used for the screens' connection, whether the host handed it over or the library opened it),
+// with the screen session's user, current company and formats, and while it lives every query
 // of its thread that names the job's database (or "Data_Base") is sent to that connection.
 
 #include "platform/db/Database.h"
@@ -16,8 +18,10 @@ namespace fl::labels {
 // What a job copies from the screen's session when it is created (on the screen's thread).
 struct JobSession {
     QString databaseName; // the name the job's queries use
-    QString file;         // the plant database file (empty: cannot open a second connection)
-    QString user;         // the session's database user
+    QString file;         // the plant database file (SQLite)
+    fl::db::Database::ServerSettings server; // the plant server's connection settings (PostgreSQL; secret)
+    QString user;         // the session's database user (SQLite: set on the job's connection;
+                          // PostgreSQL: the login of `server` is that user)
     QVariant empresa;     // the session's current company
 };
 
@@ -32,7 +36,7 @@ class JobDatabase {
 public:
     // Takes or opens the connection on the calling thread (the job's), sets the session's user
     // and company, and routes the session's database name to it on this thread. Throws DbError
-    // when the file cannot be opened.
+    // when the file or the server cannot be opened.
     explicit JobDatabase(const JobSession &session);
     ~JobDatabase();
     JobDatabase(const JobDatabase &) = delete;
@@ -44,6 +48,7 @@ public:
 private:
     std::unique_ptr<fl::db::Database> m_db;
     QString m_routedName;
+    QString m_key;
     std::unique_ptr<fl::db::ThreadDatabaseRoute> m_route;
 };
 

@@ -162,19 +162,7 @@ void Database::open()
     if (path.isEmpty())
         path = param(QStringLiteral("SERVER NAME"));
     if (isServerUri(path)) {
-        PGconn *conn = pg::connect(path, param(QStringLiteral("USER NAME")), param(QStringLiteral("PASSWORD")));
-        try {
-            m_translations = std::make_unique<TranslationCache>(conn);
-            m_pg = conn;
-            if (afterConnect)
-                afterConnect(*this);
-        } catch (...) {
-            closeQueries();
-            m_translations.reset();
-            m_pg = nullptr;
-            pg::disconnect(conn);
-            throw;
-        }
+        adoptOwnServerConnection(pg::connect(path, param(QStringLiteral("USER NAME")), param(QStringLiteral("PASSWORD"))));
         return;
     }
     if (path.isEmpty())
@@ -199,6 +187,38 @@ void Database::open()
         sqlite3_close_v2(db);
         throw;
     }
+}
+
+void Database::adoptOwnServerConnection(PGconn *conn)
+{
+    try {
+        m_translations = std::make_unique<TranslationCache>(conn);
+        m_pg = conn;
+        if (afterConnect)
+            afterConnect(*this);
+    } catch (...) {
+        closeQueries();
+        m_translations.reset();
+        m_pg = nullptr;
+        pg::disconnect(conn);
+        throw;
+    }
+}
+
+Database::ServerSettings Database::serverSettings()
+{
+    if (!isConnected())
+        open();
+    if (!m_pg)
+        throw DbError(QStringLiteral("database '%1' is not on a PostgreSQL server").arg(m_name));
+    return pg::settingsOf(m_pg);
+}
+
+void Database::openServer(const ServerSettings &settings)
+{
+    if (isConnected())
+        return;
+    adoptOwnServerConnection(pg::connect(settings));
 }
 
 void Database::close()

@@ -2,10 +2,13 @@
 
 #include "platform/db/DbError.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 typedef struct pg_conn PGconn;
@@ -60,6 +63,15 @@ public:
     // Connects by itself from the parameters and runs `afterConnect`. A no-op when attached or
     // already connected. On failure nothing stays open and DbError is thrown.
     void open();
+    // A PostgreSQL connection's settings as libpq used them (host, port, database, user,
+    // password...): what opens another connection to the same database as the same login, for
+    // a label job's own connection. Secret: kept in memory, never logged, shown or put in SQL.
+    // Throws DbError when the connection is not a PostgreSQL one.
+    using ServerSettings = std::vector<std::pair<QByteArray, QByteArray>>;
+    ServerSettings serverSettings();
+    // Connects by itself to a PostgreSQL server with such settings, then runs `afterConnect`. A
+    // no-op when attached or already connected. On failure nothing stays open; throws DbError.
+    void openServer(const ServerSettings &settings);
     // Closes every open query on this database, then detaches or closes our own connection.
     void close();
     bool isConnected() const noexcept { return m_handle != nullptr || m_pg != nullptr; }
@@ -103,6 +115,7 @@ private:
     friend class TransactionGuard;
     // Runs transaction control text (BEGIN, SAVEPOINT...) on whichever backend is connected.
     void control(const char *sql);
+    void adoptOwnServerConnection(PGconn *conn);
     const char *beginText() const;
     void registerQuery(Query *q);
     void unregisterQuery(Query *q);

@@ -227,7 +227,12 @@ public:
                 add(Piece::Word, t.text);
                 break;
             case SqlToken::Param:
-                add(Piece::Word, bind(t.name));
+                // PostgreSQL cannot tell the type of a value that is only tested for NULL (":x IS
+                // NULL OR col = :x" with x NULL): the test gets a value of its own, read as text.
+                if (m_pg && isNullTest(toks, i))
+                    add(Piece::Word, QStringLiteral("CAST(") + bindApart(t.name) + QStringLiteral(" AS text)"));
+                else
+                    add(Piece::Word, bind(t.name));
                 break;
             case SqlToken::LiteralColon:
                 add(Piece::Other, QStringLiteral(":"));
@@ -268,6 +273,24 @@ private:
         bool desc = false;
         bool nulls = false;
     };
+
+    static bool isNullTest(const SqlTokens &toks, int i)
+    {
+        int j = nextSignificant(toks, i + 1);
+        if (j < 0 || !toks[j].isWord("IS"))
+            return false;
+        j = nextSignificant(toks, j + 1);
+        if (j >= 0 && toks[j].isWord("NOT"))
+            j = nextSignificant(toks, j + 1);
+        return j >= 0 && toks[j].isWord("NULL");
+    }
+
+    // The value of parameter `name` once more, under a number of its own.
+    QString bindApart(const QString &name)
+    {
+        m_bindNames.push_back(name.toLower());
+        return QLatin1Char('$') + QString::number(m_bindNames.size());
+    }
 
     QString bind(const QString &name)
     {
@@ -519,12 +542,27 @@ bool translateSetRole(const SqlTokens &toks, Translation &out, SqlDialect dialec
             sig.push_back(&t);
     if (sig.size() < 2 || !sig[0]->isWord("SET") || !sig[1]->isWord("ROLE"))
         return false;
-    if (sig.size() != 6 || !sig[3]->isWord("IDENTIFIED") || !sig[4]->isWord("BY")
-        || (sig[2]->kind != SqlToken::Ident) || (sig[5]->kind != SqlToken::Ident && sig[5]->kind != SqlToken::QuotedIdent))
+    // The password is one word of letters and digits, which may start with digits: the tokenizer
+    // then reads a number followed by a name ("7K2Q" is 7 and K2Q), written together.
+    QString password;
+    bool passwordOk = sig.size() >= 6 && (sig[5]->kind == SqlToken::Ident || sig[5]->kind == SqlToken::Number
+                                          || (sig.size() == 6 && sig[5]->kind == SqlToken::QuotedIdent));
+    if (passwordOk && sig[5]->kind == SqlToken::QuotedIdent) {
+        password = identName(*sig[5]);
+    } else if (passwordOk) {
+        for (auto it = toks.begin() + (sig[5] - toks.data()); it != toks.end(); ++it) {
+            if (it->kind != SqlToken::Ident && it->kind != SqlToken::Number) {
+                passwordOk = false;
+                break;
+            }
+            password += it->text;
+        }
+    }
+    if (!passwordOk || !sig[3]->isWord("IDENTIFIED") || !sig[4]->isWord("BY") || sig[2]->kind != SqlToken::Ident)
         throw DbError(QStringLiteral("SET ROLE is understood only as SET ROLE <role> IDENTIFIED BY <password>"));
     TranslatedStatement st;
     st.sql = dialect == SqlDialect::Postgres ? QStringLiteral("SELECT floorline.set_role($1, $2)") : QStringLiteral("SELECT set_role(?1, ?2)");
-    st.fixedValues = {sig[2]->text.toUpper(), identName(*sig[5])};
+    st.fixedValues = {sig[2]->text.toUpper(), password};
     out.cacheable = false;
     out.steps.push_back(st);
     return true;

@@ -180,24 +180,15 @@ bool isRetryable(const char *state)
 
 } // namespace
 
-PGconn *connect(const QString &uri, const QString &user, const QString &password)
+namespace {
+
+// Connects with `keys`/`values` plus the layer's session options; `expand`: the first value is a
+// connection URI whose settings the later keys override. Throws DbError with libpq's reason.
+PGconn *openWith(std::vector<const char *> keys, std::vector<const char *> values, bool expand)
 {
-    const QByteArray u = uri.toUtf8(), us = user.toUtf8(), pw = password.toUtf8();
-    std::vector<const char *> keys{"dbname", "options", "fallback_application_name"};
-    std::vector<const char *> values{u.constData(), kSessionOptions, "floorline"};
-    if (!user.isEmpty()) {
-        keys.push_back("user");
-        values.push_back(us.constData());
-    }
-    if (!password.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(pw.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    // expand_dbname: the URI's settings (host, port, database...) apply, and the keys after it
-    // override them, so the user and password given here win over any written in the URI.
-    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    keys.insert(keys.end(), {"options", "fallback_application_name", nullptr});
+    values.insert(values.end(), {kSessionOptions, "floorline", nullptr});
+    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), expand ? 1 : 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString reason = connectionError(conn);
         PQfinish(conn);
@@ -206,6 +197,53 @@ PGconn *connect(const QString &uri, const QString &user, const QString &password
     // Notices ("... does not exist, skipping") are not errors; libpq would print them.
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     return conn;
+}
+
+} // namespace
+
+PGconn *connect(const QString &uri, const QString &user, const QString &password)
+{
+    const QByteArray u = uri.toUtf8(), us = user.toUtf8(), pw = password.toUtf8();
+    std::vector<const char *> keys{"dbname"};
+    std::vector<const char *> values{u.constData()};
+    if (!user.isEmpty()) {
+        keys.push_back("user");
+        values.push_back(us.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(pw.constData());
+    }
+    // The URI's settings (host, port, database...) apply, and the keys after it override them,
+    // so the user and password given here win over any written in the URI.
+    return openWith(keys, values, true);
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> settingsOf(PGconn *conn)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    PQconninfoOption *options = conn ? PQconninfo(conn) : nullptr;
+    if (!options)
+        throw DbError(QStringLiteral("the database server connection's settings cannot be read"));
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        // Our own session options are set again by connect(); a replication or dbname that is a
+        // whole connection string never comes back from PQconninfo (dbname is the resolved name).
+        if (!o->val || !*o->val || qstrcmp(o->keyword, "options") == 0 || qstrcmp(o->keyword, "fallback_application_name") == 0)
+            continue;
+        out.emplace_back(QByteArray(o->keyword), QByteArray(o->val));
+    }
+    PQconninfoFree(options);
+    return out;
+}
+
+PGconn *connect(const std::vector<std::pair<QByteArray, QByteArray>> &settings)
+{
+    std::vector<const char *> keys, values;
+    for (const auto &[key, value] : settings) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    return openWith(keys, values, false);
 }
 
 void disconnect(PGconn *conn)

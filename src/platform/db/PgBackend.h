@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -21,6 +22,14 @@ namespace fl::db::pg {
 // PGPASSWORD, the password file). The session gets the search_path the Oracle functions need.
 // Throws DbError with libpq's reason (which never carries the password).
 PGconn *connect(const QString &uri, const QString &user, const QString &password);
+
+// The settings libpq opened `conn` with (host, port, database, user, password, ...), enough to
+// open another connection to the same database as the same login. Secret: held in memory,
+// never written to a log, an error text or SQL.
+std::vector<std::pair<QByteArray, QByteArray>> settingsOf(PGconn *conn);
+// Opens a connection from such settings, with the session options the layer needs (they replace
+// any "options" among them). Throws DbError with libpq's reason.
+PGconn *connect(const std::vector<std::pair<QByteArray, QByteArray>> &settings);
 void disconnect(PGconn *conn);
 
 // Runs a statement without parameters or rows (transaction control). Throws DbError.
