@@ -148,6 +148,30 @@ protected:
         }
         return pronto();
     }
+    // The station open, production started (F1) and the product identified.
+    TF_ImpressaoEtiquetas *produz(const QString &produto)
+    {
+        TF_ImpressaoEtiquetas *e = abreEstacao();
+        if (!espera([&] { return balanca.clientes() > 0; }))
+            return nullptr;
+        e->CheckBox2->setChecked(false);
+        click(e, QStringLiteral("B_Producao"));
+        e->Edit2->setText(produto);
+        e->Edit2Exit();
+        return e;
+    }
+    // The scale unloaded when a box was just made, the pieces typed, a stable weight.
+    bool proximaCaixa(TF_ImpressaoEtiquetas *e, int pecas, double kg)
+    {
+        balanca.setPeso(0);
+        for (int i = 0; i < 6 && !e->Nova_Pesagem; ++i) {
+            balanca.enviaQuadro();
+            espera([&] { return e->Nova_Pesagem; }, 1000);
+        }
+        e->AdrockSpinEdit1->setValue(pecas);
+        e->AdrockSpinEdit1Exit();
+        return pesa(e, kg);
+    }
     // Message windows are failures, with their texts.
     static void semMensagens(ModalScript &script)
     {
@@ -358,12 +382,8 @@ INSERT INTO "TARVO_PEC.PESAGEM_DESOSSA" (ID_ORDEM_PRODUCAO, SEQUENCIAL_PRODUTO, 
 
     ModalScript script;
     semMensagens(script);
-    TF_ImpressaoEtiquetas *e = abreEstacao();
-    ASSERT_TRUE(espera([&] { return balanca.clientes() > 0; }));
-    e->CheckBox2->setChecked(false);
-    click(e, QStringLiteral("B_Producao"));
-    e->Edit2->setText(QStringLiteral("1001"));
-    e->Edit2Exit();
+    TF_ImpressaoEtiquetas *e = produz(QStringLiteral("1001"));
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->cmbPrioridadeOP->currentData().toString(), op);
     ASSERT_TRUE(e->utilizaControlePC);
     EXPECT_TRUE(e->gbRastreabilidadePc->isVisibleTo(e));
@@ -371,9 +391,7 @@ INSERT INTO "TARVO_PEC.PESAGEM_DESOSSA" (ID_ORDEM_PRODUCAO, SEQUENCIAL_PRODUTO, 
     EXPECT_EQ(contadores(e), QStringLiteral("2|7|12|3"));
 
     // A box of 2 pieces: produced (4 + 2) / 2 = 3, remaining 6, once the job has recorded it.
-    e->AdrockSpinEdit1->setValue(2);
-    e->AdrockSpinEdit1Exit();
-    ASSERT_TRUE(pesa(e, 19.5)) << e->lblPesoBruto->text().toStdString();
+    ASSERT_TRUE(proximaCaixa(e, 2, 19.5)) << e->lblPesoBruto->text().toStdString();
     e->BitBtn3->click();
     const QString numeroCaixa = e->numero_caixa;
     ASSERT_FALSE(numeroCaixa.isEmpty());
@@ -388,20 +406,60 @@ INSERT INTO "TARVO_PEC.PESAGEM_DESOSSA" (ID_ORDEM_PRODUCAO, SEQUENCIAL_PRODUTO, 
  AND ID_PESAGEM_DESOSSA > (SELECT MIN(ID_PESAGEM_DESOSSA) FROM "TARVO_PEC.PESAGEM_DESOSSA" WHERE ID_ORDEM_PRODUCAO = 1))"));
     e->AtualizaDataImpressao();
     EXPECT_EQ(contadores(e), QStringLiteral("3|-5|1|3"));
-    balanca.setPeso(0);
-    for (int i = 0; i < 6 && !e->Nova_Pesagem; ++i) {
-        balanca.enviaQuadro();
-        espera([&] { return e->Nova_Pesagem; }, 1000);
-    }
-    ASSERT_TRUE(e->Nova_Pesagem);
-    e->AdrockSpinEdit1->setValue(2);
-    e->AdrockSpinEdit1Exit();
-    ASSERT_TRUE(pesa(e, 19.5)) << e->lblPesoBruto->text().toStdString();
+    ASSERT_TRUE(proximaCaixa(e, 2, 19.5)) << e->lblPesoBruto->text().toStdString();
     e->BitBtn3->click();
     const QString recusada = e->numero_caixa;
     ASSERT_TRUE(espera([&] { return !mensagensJob().isEmpty(); }, 20000));
     EXPECT_EQ(mensagensJob().first(), QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (2) ultrapassou a "
                                                      "quantidade restante possível(-5) em Relação a Matéria Prima que Entrou na Produção!"));
     EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(recusada)), QStringLiteral("0"));
+    EXPECT_EQ(script.failures(), QStringList());
+}
+
+TEST_F(EmissaoDemo, TheConfirmationChecksThePiecesAgain)
+{
+    const QString item = texto(QStringLiteral("SELECT I.ID_ITEM_TABELA_PCP FROM TARVO_PCP.ITEM_TABELA_PCP I, TARVO_VEN.PRODUTO P, "
+                                              "TARVO_PCP.ORDEM_PRODUCAO O WHERE O.ID_ORDEM_PRODUCAO = 1 AND I.ID_TABELA_PCP = O.ID_TABELA_PCP "
+                                              "AND P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND P.CODIGO_PRODUTO = '1001'"));
+    ASSERT_FALSE(item.isEmpty());
+    ModalScript script;
+    const QString foraDoIntervalo = QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação de "
+                                                   "Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (2 a 4) !");
+    int avisos = 0;
+    script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [&](QWidget *w) {
+        ++avisos;
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), foraDoIntervalo);
+        w->close();
+    });
+    semMensagens(script);
+    TF_ImpressaoEtiquetas *e = produz(QStringLiteral("1001"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(proximaCaixa(e, 3, 19.5)) << e->lblPesoBruto->text().toStdString();
+    const QString tara = e->lblTara->text();
+
+    // A valid count: the tare is read again (a stale one on the screen is replaced) and the box
+    // goes on to its label.
+    e->lblTara->setText(QStringLiteral("0.500"));
+    e->BitBtn3->click();
+    const QString primeira = e->numero_caixa;
+    ASSERT_FALSE(primeira.isEmpty());
+    EXPECT_EQ(e->lblTara->text(), tara);
+    ASSERT_TRUE(espera([&] { return impressora.count() >= 1; }, 20000)) << mensagensJob().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(espera([&] {
+        return texto(QStringLiteral("SELECT QUANTIDADE FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(primeira)) == QStringLiteral("3");
+    })) << mensagensJob().join(QLatin1Char('|')).toStdString();
+
+    // The item now asks 2 to 4 pieces and the lot checks them: 6 pieces are reported once by
+    // the station, the confirmation still hands the box over, and the job refuses it.
+    ASSERT_TRUE(proximaCaixa(e, 6, 19.5)) << e->lblPesoBruto->text().toStdString();
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET QTD_MINIMA_PECAS = 2, QTD_MAXIMA_PECAS = 4 WHERE ID_ITEM_TABELA_PCP = %1)").arg(item));
+    e->valida_qtde_peca = 1;
+    e->BitBtn3->click();
+    const QString segunda = e->numero_caixa;
+    EXPECT_NE(segunda, primeira);
+    ASSERT_TRUE(espera([&] { return !mensagensJob().isEmpty(); }, 20000));
+    EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(segunda)), QStringLiteral("0"));
+    EXPECT_EQ(avisos, 1);
+    EXPECT_TRUE(e->pesagemAtiva);
     EXPECT_EQ(script.failures(), QStringList());
 }
