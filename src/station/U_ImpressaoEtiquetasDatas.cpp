@@ -82,7 +82,8 @@ void TF_ImpressaoEtiquetas::AtualizaDataProducao()
 
 void TF_ImpressaoEtiquetas::atualizaRastreabilidade()
 {
-    if (!Q_DetalhesProduto.active() || Q_Rastreabilidade.sql().isEmpty())
+    // Only a traced item shows (and pays for) its counters.
+    if (!utilizaControlePC || !Q_DetalhesProduto.active() || Q_Rastreabilidade.sql().isEmpty())
         return;
     Q_Rastreabilidade.close();
     if (auto *p = Q_Rastreabilidade.findParam(QStringLiteral("id_item_tabela_pcp")))
@@ -91,7 +92,8 @@ void TF_ImpressaoEtiquetas::atualizaRastreabilidade()
         p->setValue(campo(Q_DetalhesProduto, "CODIGO_PRODUTO"));
     Q_Rastreabilidade.open();
     for (QLabel *l : {QUANTIDADE_PC_SAIDA_PRODUTO, QUANTIDADE_PC_RESTANTE, QUANTIDADE_PC_ENTRADA_CONV, QUANTIDADE_PC_SAIDA_GRUPO})
-        l->setText(DadosImpressaoEtiquetas::valor(Q_Rastreabilidade, l->objectName()).toString());
+        l->setText(Q_Rastreabilidade.isEmpty() ? QStringLiteral("0")
+                                               : DadosImpressaoEtiquetas::valor(Q_Rastreabilidade, l->objectName()).toString());
 }
 
 void TF_ImpressaoEtiquetas::AtualizaDataImpressao()

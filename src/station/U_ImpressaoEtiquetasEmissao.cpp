@@ -377,9 +377,18 @@ void TF_ImpressaoEtiquetas::BitBtn31Click()
         Peso_Gravar = r.Peso_Gravar;
         p_tara = r.p_tara;
         vPesoPadraoReal = r.vPesoPadraoReal;
+        // The scale must be unloaded before the next box; cleared before the pieces check so a
+        // frame read while its message shows cannot confirm this weighing a second time.
         if (parametrizado) {
             nPeso1 = nPeso2 = nPeso3 = 0;
             Nova_Pesagem = false;
+        }
+        // The pieces edit's exit handling (the tare again, the pieces range). A count out of
+        // range is reported there and the box goes on to its label job, which refuses it; the
+        // product edit takes the focus below, as after every box.
+        try {
+            AdrockSpinEdit1Exit();
+        } catch (const fl::ui::SilentAbort &) {
         }
         if (Origem == QLatin1String("T")) {
             BitBtn3->setEnabled(true);

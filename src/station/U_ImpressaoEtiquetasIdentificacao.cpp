@@ -201,7 +201,13 @@ public:
         e->AtualizaPesoPadrao();
     }
     void atualizaDataProducao() override { e->AtualizaDataProducao(); }
-    void atualizaDataImpressao() override { e->AtualizaDataImpressao(); }
+    void atualizaDataImpressao() override
+    {
+        // The flow has just read the traceability and slaughter-date flags this uses.
+        e->utilizaControlePC = e->m_identificacao->utilizaControlePC;
+        e->DataProducaoDataAbate = e->m_identificacao->DataProducaoDataAbate;
+        e->AtualizaDataImpressao();
+    }
     void atualizaGridProdutos() override
     {
         if (e->pnlProdutosProcessos->isVisibleTo(e))

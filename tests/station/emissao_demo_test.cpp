@@ -148,6 +148,30 @@ protected:
         }
         return pronto();
     }
+    // The station open, production started (F1) and the product identified.
+    TF_ImpressaoEtiquetas *produz(const QString &produto)
+    {
+        TF_ImpressaoEtiquetas *e = abreEstacao();
+        if (!espera([&] { return balanca.clientes() > 0; }))
+            return nullptr;
+        e->CheckBox2->setChecked(false);
+        click(e, QStringLiteral("B_Producao"));
+        e->Edit2->setText(produto);
+        e->Edit2Exit();
+        return e;
+    }
+    // The scale unloaded when a box was just made, the pieces typed, a stable weight.
+    bool proximaCaixa(TF_ImpressaoEtiquetas *e, int pecas, double kg)
+    {
+        balanca.setPeso(0);
+        for (int i = 0; i < 6 && !e->Nova_Pesagem; ++i) {
+            balanca.enviaQuadro();
+            espera([&] { return e->Nova_Pesagem; }, 1000);
+        }
+        e->AdrockSpinEdit1->setValue(pecas);
+        e->AdrockSpinEdit1Exit();
+        return pesa(e, kg);
+    }
     // Message windows are failures, with their texts.
     static void semMensagens(ModalScript &script)
     {
@@ -311,5 +335,131 @@ TEST_F(EmissaoDemo, ABoxTheJobRefusesLeavesTheSummaryOnceTheJobHasEnded)
         EXPECT_NE(e->modeloResumo->value(i, QStringLiteral("NUMERO_CAIXA")).toString(), numeroCaixa);
     EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(numeroCaixa)), QStringLiteral("0"));
     EXPECT_EQ(impressora.count(), 0);
+    EXPECT_EQ(script.failures(), QStringList());
+}
+
+namespace {
+
+// The four traceability counters as the station shows them.
+QString contadores(TF_ImpressaoEtiquetas *e)
+{
+    QStringList t;
+    for (const char *nome : {"QUANTIDADE_PC_SAIDA_PRODUTO", "QUANTIDADE_PC_RESTANTE", "QUANTIDADE_PC_ENTRADA_CONV", "QUANTIDADE_PC_SAIDA_GRUPO"})
+        t << e->findChild<QLabel *>(QLatin1String(nome))->text();
+    return t.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+TEST_F(EmissaoDemo, TraceabilityCountersFollowTheItemAndItsBoxes)
+{
+    // Today's deboning order with piece traceability on (domestic market), its 1001 item with a
+    // factor of 2, one box of 4 pieces already made, a group sibling's box of 3 pieces (no item:
+    // factor 1) and 12 raw-material weighings that enter it.
+    const QString op = texto(QStringLiteral("SELECT ID_TABELA_PCP FROM TARVO_PCP.ORDEM_PRODUCAO WHERE ID_ORDEM_PRODUCAO = 1"));
+    const QString seq = texto(QStringLiteral("SELECT SEQUENCIAL_PRODUTO FROM TARVO_VEN.PRODUTO WHERE CODIGO_PRODUTO = '1001'"));
+    const QString irmao = texto(QStringLiteral("SELECT MIN(B.SEQUENCIAL_PRODUTO) FROM TARVO_VEN.PRODUTO A, TARVO_VEN.PRODUTO B "
+                                               "WHERE A.CODIGO_PRODUTO = '1001' AND B.ID_GRUPO = A.ID_GRUPO AND B.CODIGO_PRODUTO <> '1001'"));
+    const QString item = texto(QStringLiteral("SELECT ID_ITEM_TABELA_PCP FROM TARVO_PCP.ITEM_TABELA_PCP WHERE ID_TABELA_PCP = %1 AND SEQUENCIAL_PRODUTO = %2")
+                                   .arg(op, seq));
+    ASSERT_FALSE(op.isEmpty() || seq.isEmpty() || irmao.isEmpty() || item.isEmpty());
+    exec(QStringLiteral(R"(
+UPDATE "TARVO_PEC.DESTINO_ABATE" SET UTILIZA_CONTROLE_PECA = 1 WHERE MERCADO_INTERNO = 1 AND TIPO_DESTINO = 'D';
+UPDATE "TARVO_PCP.LINHA_PRODUCAO" SET DESATIVAR_CONTROLE_PC_PRODUZ = 0 WHERE ID_LINHA_PRODUCAO = 1;
+UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET FATOR_RASTREABILIDADE_DESOSSA = 2 WHERE ID_ITEM_TABELA_PCP = %2;
+UPDATE "TARVO_PCP.LOTE_ENTRADA" SET ID_TABELA_PCP = NULL WHERE ID_TABELA_PCP = %1;
+UPDATE "TARVO_PCP.LOTE_ENTRADA" SET ID_TABELA_PCP = %1, SEQUENCIAL_PRODUTO = %3, ID_ITEM_TABELA_PCP = %2, QUANTIDADE = 4
+ WHERE ID_LOTE_ENTRADA = (SELECT MIN(ID_LOTE_ENTRADA) FROM "TARVO_PCP.LOTE_ENTRADA");
+UPDATE "TARVO_PCP.LOTE_ENTRADA" SET ID_TABELA_PCP = %1, SEQUENCIAL_PRODUTO = %4, ID_ITEM_TABELA_PCP = NULL, QUANTIDADE = 3
+ WHERE ID_LOTE_ENTRADA = (SELECT MAX(ID_LOTE_ENTRADA) FROM "TARVO_PCP.LOTE_ENTRADA");
+DELETE FROM "TARVO_PCP.GRUPO_MATERIA_PRIMA";
+DELETE FROM "TARVO_PCP.FAMILIA_COMPOSICAO_PRODUTO";
+DELETE FROM "TARVO_PEC.PESAGEM_DESOSSA" WHERE ID_ORDEM_PRODUCAO = 1;
+INSERT INTO "TARVO_PEC.PESAGEM_DESOSSA" (ID_ORDEM_PRODUCAO, SEQUENCIAL_PRODUTO, PESO)
+ VALUES (1, 10, 20), (1, 10, 20), (1, 10, 20), (1, 10, 20), (1, 10, 20), (1, 10, 20),
+        (1, 10, 20), (1, 10, 20), (1, 10, 20), (1, 10, 20), (1, 10, 20), (1, 10, 20);
+)").arg(op, item, seq, irmao));
+
+    ModalScript script;
+    semMensagens(script);
+    TF_ImpressaoEtiquetas *e = produz(QStringLiteral("1001"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->cmbPrioridadeOP->currentData().toString(), op);
+    ASSERT_TRUE(e->utilizaControlePC);
+    EXPECT_TRUE(e->gbRastreabilidadePc->isVisibleTo(e));
+    // Produced 4 / 2 = 2, remaining 12 - (2 + 3 + 0) = 7, entered 12, the sibling's 3.
+    EXPECT_EQ(contadores(e), QStringLiteral("2|7|12|3"));
+
+    // A box of 2 pieces: produced (4 + 2) / 2 = 3, remaining 6, once the job has recorded it.
+    ASSERT_TRUE(proximaCaixa(e, 2, 19.5)) << e->lblPesoBruto->text().toStdString();
+    e->BitBtn3->click();
+    const QString numeroCaixa = e->numero_caixa;
+    ASSERT_FALSE(numeroCaixa.isEmpty());
+    ASSERT_TRUE(espera([&] { return contadores(e) == QStringLiteral("3|6|12|3"); }))
+        << contadores(e).toStdString() << " " << mensagensJob().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texto(QStringLiteral("SELECT QUANTIDADE FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(numeroCaixa)), QStringLiteral("2"));
+    EXPECT_TRUE(mensagensJob().isEmpty()) << mensagensJob().join(QLatin1Char('|')).toStdString();
+
+    // With one weighing left the item is over its raw material: the job refuses the next box
+    // with the remaining count the station shows.
+    exec(QStringLiteral(R"(DELETE FROM "TARVO_PEC.PESAGEM_DESOSSA" WHERE ID_ORDEM_PRODUCAO = 1
+ AND ID_PESAGEM_DESOSSA > (SELECT MIN(ID_PESAGEM_DESOSSA) FROM "TARVO_PEC.PESAGEM_DESOSSA" WHERE ID_ORDEM_PRODUCAO = 1))"));
+    e->AtualizaDataImpressao();
+    EXPECT_EQ(contadores(e), QStringLiteral("3|-5|1|3"));
+    ASSERT_TRUE(proximaCaixa(e, 2, 19.5)) << e->lblPesoBruto->text().toStdString();
+    e->BitBtn3->click();
+    const QString recusada = e->numero_caixa;
+    ASSERT_TRUE(espera([&] { return !mensagensJob().isEmpty(); }, 20000));
+    EXPECT_EQ(mensagensJob().first(), QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (2) ultrapassou a "
+                                                     "quantidade restante possível(-5) em Relação a Matéria Prima que Entrou na Produção!"));
+    EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(recusada)), QStringLiteral("0"));
+    EXPECT_EQ(script.failures(), QStringList());
+}
+
+TEST_F(EmissaoDemo, TheConfirmationChecksThePiecesAgain)
+{
+    const QString item = texto(QStringLiteral("SELECT I.ID_ITEM_TABELA_PCP FROM TARVO_PCP.ITEM_TABELA_PCP I, TARVO_VEN.PRODUTO P, "
+                                              "TARVO_PCP.ORDEM_PRODUCAO O WHERE O.ID_ORDEM_PRODUCAO = 1 AND I.ID_TABELA_PCP = O.ID_TABELA_PCP "
+                                              "AND P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND P.CODIGO_PRODUTO = '1001'"));
+    ASSERT_FALSE(item.isEmpty());
+    ModalScript script;
+    const QString foraDoIntervalo = QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação de "
+                                                   "Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (2 a 4) !");
+    int avisos = 0;
+    script.expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), [&](QWidget *w) {
+        ++avisos;
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), foraDoIntervalo);
+        w->close();
+    });
+    semMensagens(script);
+    TF_ImpressaoEtiquetas *e = produz(QStringLiteral("1001"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(proximaCaixa(e, 3, 19.5)) << e->lblPesoBruto->text().toStdString();
+    const QString tara = e->lblTara->text();
+
+    // A valid count: the tare is read again (a stale one on the screen is replaced) and the box
+    // goes on to its label.
+    e->lblTara->setText(QStringLiteral("0.500"));
+    e->BitBtn3->click();
+    const QString primeira = e->numero_caixa;
+    ASSERT_FALSE(primeira.isEmpty());
+    EXPECT_EQ(e->lblTara->text(), tara);
+    ASSERT_TRUE(espera([&] { return impressora.count() >= 1; }, 20000)) << mensagensJob().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(espera([&] {
+        return texto(QStringLiteral("SELECT QUANTIDADE FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(primeira)) == QStringLiteral("3");
+    })) << mensagensJob().join(QLatin1Char('|')).toStdString();
+
+    // The item now asks 2 to 4 pieces and the lot checks them: 6 pieces are reported once by
+    // the station, the confirmation still hands the box over, and the job refuses it.
+    ASSERT_TRUE(proximaCaixa(e, 6, 19.5)) << e->lblPesoBruto->text().toStdString();
+    exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET QTD_MINIMA_PECAS = 2, QTD_MAXIMA_PECAS = 4 WHERE ID_ITEM_TABELA_PCP = %1)").arg(item));
+    e->valida_qtde_peca = 1;
+    e->BitBtn3->click();
+    const QString segunda = e->numero_caixa;
+    EXPECT_NE(segunda, primeira);
+    ASSERT_TRUE(espera([&] { return !mensagensJob().isEmpty(); }, 20000));
+    EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '%1'").arg(segunda)), QStringLiteral("0"));
+    EXPECT_EQ(avisos, 1);
+    EXPECT_TRUE(e->pesagemAtiva);
     EXPECT_EQ(script.failures(), QStringList());
 }

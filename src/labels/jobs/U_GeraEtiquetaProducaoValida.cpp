@@ -3,11 +3,10 @@
 #include "labels/jobs/U_GeraEtiquetaProducao.h"
 
 #include "common/routines/Rotinas.h"
+#include "labels/PecasRestantes.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/ui/report/NumberFormat.h"
-
-#include <cmath>
 
 using fl::db::Query;
 
@@ -36,18 +35,6 @@ QString textoData(const QDateTime &d)
     return d.date().toString(fl::core::FormatSettings::instance().shortDateFormat);
 }
 
-// Oracle's ROUND(x, casas): half away from zero.
-double arredonda(double x, int casas)
-{
-    const double escala = std::pow(10.0, casas);
-    return std::round(x * escala) / escala;
-}
-
-double numero(const Query &q, int coluna)
-{
-    return q.eof() ? 0.0 : q.field(coluna).asFloat();
-}
-
 } // namespace
 
 bool RegrasCaixa::ValidaEtiqueta()
@@ -60,7 +47,8 @@ bool RegrasCaixa::ValidaEtiqueta()
     if (e.validaPcPrdRastreabilidade) {
         try {
             const double restante = QuantidadePecasRestante();
-            auto mensagem = [&](double pedido) {
+            // A QString, not the builder of temporaries that end with the lambda.
+            auto mensagem = [&](double pedido) -> QString {
                 return QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (")
                        + QString::number(pedido, 'g', 15) + QStringLiteral(") ultrapassou a quantidade restante possível(")
                        + QString::number(restante, 'g', 15)
@@ -375,110 +363,13 @@ void RegrasCaixa::validaRetorno()
 
 double RegrasCaixa::QuantidadePecasRestante()
 {
-    TEtiqueta &e = m_etq;
-    Query base(m_db);
-    base.setSqlLines({QStringLiteral("SELECT /*PRG #8214*/ i.id_tabela_pcp, i.sequencial_produto, p.id_grupo,"),
-                      QStringLiteral("       i.fator_rastreabilidade_desossa fator, i.id_ordem_venda, t.data_programacao,"),
-                      QStringLiteral("       t.codigo_empresa, lp.tipo_processo"),
-                      QStringLiteral("  FROM TARVO_PCP.ITEM_TABELA_PCP i"),
-                      QStringLiteral("  JOIN TARVO_VEN.PRODUTO p ON p.sequencial_produto = i.sequencial_produto AND p.codigo_produto = :produto"),
-                      QStringLiteral("  JOIN TARVO_PCP.TABELA_PCP t ON t.id_tabela_pcp = i.id_tabela_pcp"),
-                      QStringLiteral("  LEFT JOIN TARVO_PCP.LINHA_PRODUCAO lp ON lp.id_linha_producao = t.id_linha_producao"),
-                      QStringLiteral(" WHERE i.id_item_tabela_pcp = :item")});
-    base.param(QStringLiteral("produto")).setText(e.codigoProduto);
-    base.param(QStringLiteral("item")).setValue(vazio(e.idItemTabelaPcp) ? QVariant() : e.idItemTabelaPcp);
-    base.open();
-    if (base.eof())
-        return 0;
-    const QVariant ordem = base.field(0).value();
-    const QVariant produto = base.field(1).value();
-    const QVariant grupo = base.field(2).value();
-    const double fatorBruto = base.field(3).asFloat();
-    const bool fatorNulo = base.field(3).isNull();
-    const bool temOrdemVenda = !base.field(4).isNull();
-    const QVariant dataProgramacao = base.field(5).value();
-    const QVariant empresa = base.field(6).value();
-    const QString processo = base.field(7).asString();
-    // NULL counts as 1; 0 takes the quantity whole.
-    auto porFator = [&](double qtd) { return (fatorNulo || fatorBruto == 0) ? qtd : qtd / fatorBruto; };
-
-    auto soma = [&](const QStringList &sql) {
-        Query q(m_db);
-        q.setSqlLines(sql);
-        for (const QString &nome : q.paramNames()) {
-            const QString n = nome.toLower();
-            fl::db::Param &p = q.param(nome);
-            if (n == QLatin1String("ordem"))
-                p.setValue(ordem);
-            else if (n == QLatin1String("produto"))
-                p.setValue(produto);
-            else if (n == QLatin1String("grupo"))
-                p.setValue(grupo);
-            else if (n == QLatin1String("data"))
-                p.setValue(dataProgramacao);
-            else if (n == QLatin1String("empresa"))
-                p.setValue(empresa);
-            else if (n == QLatin1String("ordem_venda"))
-                p.setValue(base.field(4).value());
-        }
-        q.open();
-        return numero(q, 0);
-    };
-
-    const double s = soma({QStringLiteral("SELECT /*PRG #8214*/ NVL(SUM(quantidade), 0) FROM TARVO_PCP.LOTE_ENTRADA"),
-                           QStringLiteral(" WHERE id_tabela_pcp = :ordem AND sequencial_produto = :produto")});
-    const double saidaProduto = std::round(porFator(s) + 0.49999);
-
-    const double c1 = soma({QStringLiteral("SELECT /*PRG #8214*/ NVL(MAX(soma), 0) FROM (SELECT l.sequencial_produto, SUM(l.quantidade) soma"),
-                            QStringLiteral("  FROM TARVO_PCP.LOTE_ENTRADA l JOIN TARVO_VEN.PRODUTO bp ON bp.sequencial_produto = l.sequencial_produto"),
-                            QStringLiteral("  JOIN TARVO_PCP.FAMILIA_COMPOSICAO_PRODUTO f ON f.sequencial_produto = :produto AND f.id_grupo = bp.id_grupo"),
-                            QStringLiteral(" WHERE l.id_tabela_pcp = :ordem GROUP BY l.sequencial_produto) x")});
-    const double c2 = soma({QStringLiteral("SELECT /*PRG #8214*/ NVL(SUM(l.quantidade), 0) FROM TARVO_PCP.LOTE_ENTRADA l"),
-                            QStringLiteral("  JOIN TARVO_PCP.FAMILIA_COMPOSICAO_PRODUTO f ON f.id_grupo = :grupo AND f.sequencial_produto = l.sequencial_produto"),
-                            QStringLiteral(" WHERE l.id_tabela_pcp = :ordem")});
-    const double composicao = std::round(porFator(c1 + c2) + 0.49999);
-
-    const double g = soma({QStringLiteral("SELECT /*PRG #8214*/ NVL(SUM(CASE WHEN NVL(bi.fator_rastreabilidade_desossa, 1) = 0 THEN l.quantidade"),
-                           QStringLiteral("                          ELSE l.quantidade / NVL(bi.fator_rastreabilidade_desossa, 1) END), 0)"),
-                           QStringLiteral("  FROM TARVO_PCP.LOTE_ENTRADA l JOIN TARVO_VEN.PRODUTO bp ON bp.sequencial_produto = l.sequencial_produto"),
-                           QStringLiteral("  JOIN TARVO_VEN.PRODUTO pp ON pp.sequencial_produto = :produto"),
-                           QStringLiteral("  LEFT JOIN TARVO_PCP.ITEM_TABELA_PCP bi ON bi.id_item_tabela_pcp = l.id_item_tabela_pcp"),
-                           QStringLiteral(" WHERE l.id_tabela_pcp = :ordem AND bp.id_grupo = pp.id_grupo AND bp.codigo_produto <> pp.codigo_produto")});
-    const double saidaGrupo = arredonda(g, 2);
-
-    double entrada = 0;
-    if (processo == QLatin1String("D")) {
-        entrada += soma({QStringLiteral("SELECT /*PRG #8214*/ COUNT(*) FROM TARVO_PEC.PESAGEM_DESOSSA pd"),
-                         QStringLiteral("  JOIN TARVO_PCP.ORDEM_PRODUCAO op ON op.id_ordem_producao = pd.id_ordem_producao"),
-                         QStringLiteral("  JOIN TARVO_PCP.GRUPO_MATERIA_PRIMA gm ON gm.sequencial_produto = pd.sequencial_produto AND gm.id_grupo = :grupo"),
-                         QStringLiteral(" WHERE op.id_tabela_pcp = :ordem")});
-        entrada += soma({QStringLiteral("SELECT /*PRG #8214*/ COUNT(*) FROM TARVO_PEC.PESAGEM_DESOSSA pd"),
-                         QStringLiteral("  JOIN TARVO_PCP.ORDEM_PRODUCAO op ON op.id_ordem_producao = pd.id_ordem_producao"),
-                         QStringLiteral(" WHERE op.id_tabela_pcp = :ordem AND NOT EXISTS (SELECT 1 FROM TARVO_PCP.GRUPO_MATERIA_PRIMA gm"),
-                         QStringLiteral("   WHERE gm.sequencial_produto = pd.sequencial_produto AND gm.id_grupo = :grupo)")});
-    }
-    if (processo == QLatin1String("M")) {
-        const QStringList carcacas = {
-            QStringLiteral("  FROM TARVO_PEC.CARCACA_PESAGEM cp"),
-            QStringLiteral("  JOIN TARVO_PEC.LOTE_ABATE la ON la.id_lote_abate = cp.id_lote_abate"),
-            QStringLiteral("  JOIN TARVO_PEC.ORDEM_COMPRA_GADO oc ON oc.id_ordem_compra_gado = la.id_ordem_compra_gado"),
-            QStringLiteral("  JOIN TARVO_PEC.REGISTRO_ABATE ra ON ra.id_lote_abate = cp.id_lote_abate AND ra.sequencia_carcaca = cp.sequencia_carcaca"),
-        };
-        const QString onde = QStringLiteral(" WHERE oc.data_abate = :data AND oc.codigo_empresa = :empresa");
-        if (temOrdemVenda) {
-            entrada += soma(QStringList{QStringLiteral("SELECT /*PRG #8214*/ COUNT(*)")} + carcacas
-                            + QStringList{QStringLiteral("  JOIN TARVO_VEN.ORDEM_VENDA ov ON ov.id_ordem_venda = :ordem_venda"),
-                                          QStringLiteral("  JOIN TARVO_PEC.DESTINO_ABATE da ON da.id_destino_abate = ov.id_destino_abate"),
-                                          onde,
-                                          QStringLiteral("   AND ((da.modelo_rastreabilidade = 'N' AND ra.resultado_classificacao IN ('EX', 'NR'))"),
-                                          QStringLiteral("     OR (da.modelo_rastreabilidade IN ('S', 'B') AND ra.resultado_classificacao = 'EX'))")});
-        } else {
-            entrada += soma(QStringList{QStringLiteral("SELECT /*PRG #8214*/ COUNT(*)")} + carcacas
-                            + QStringList{QStringLiteral("  JOIN TARVO_PEC.DESTINO_ABATE da ON da.mercado_interno = 1 AND da.tipo_destino = 'D'"),
-                                          onde});
-        }
-    }
-    return arredonda(entrada - (saidaProduto + saidaGrupo + composicao), 2);
+    // The same statement the station shows in its traceability group; no row counts as 0.
+    Query q(m_db);
+    q.setSql(sqlPecasRestantes());
+    q.param(QStringLiteral("id_item_tabela_pcp")).setValue(vazio(m_etq.idItemTabelaPcp) ? QVariant() : m_etq.idItemTabelaPcp);
+    q.param(QStringLiteral("codigo_produto")).setText(m_etq.codigoProduto);
+    q.open();
+    return q.eof() ? 0.0 : q.field(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat();
 }
 
 } // namespace fl::labels

@@ -1,6 +1,7 @@
 #include "station/rules/DadosImpressaoEtiquetas.h"
 
 #include "common/routines/Rotinas.h"
+#include "labels/PecasRestantes.h"
 
 using fl::db::Query;
 
@@ -305,6 +306,8 @@ DadosImpressaoEtiquetas::DadosImpressaoEtiquetas()
   JOIN TARVO_PEC.LOTE_ABATE A ON A.ID_LOTE_ABATE = E.ID_LOTE_ABATE
  WHERE E.ID_LOTE_ENTRADA = :id_lote_entrada
  ORDER BY E.ID_LOTE_ENTRADA_LOTE_ABATE DESC)"));
+    // The item's traceability counters (the pieces the label job checks a box against).
+    Q_Rastreabilidade.setSql(fl::labels::sqlPecasRestantes());
     Q_RecipienteIndustrial.setSql(sql("SELECT", R"(R.CODIGO, R.DESCRICAO, R.PESO, R.ID_RECIPIENTE_INDUSTRIAL
   FROM TARVO_PCP.RECIPIENTE_INDUSTRIAL R
  ORDER BY R.CODIGO)"));
