@@ -7,9 +7,9 @@
 -- The address is marked occupied while a pallet is at it.
 CREATE OR REPLACE FUNCTION floorline.atualiza_alocado(p_endereco numeric) RETURNS void LANGUAGE sql AS $$
   UPDATE tarvo_mat.endereco_almoxarifado
-     SET alocado = CASE WHEN EXISTS (SELECT 1 FROM tarvo_pcp.pallet WHERE id_endereco_almoxarifado = p_endereco)
+     SET alocado = CASE WHEN EXISTS (SELECT 1 FROM tarvo_pcp.pallet WHERE id_endereco_almoxarifado = tarvo_pcp.fl_chave(p_endereco))
                         THEN 1 ELSE 0 END
-   WHERE id_endereco_almoxarifado = p_endereco
+   WHERE id_endereco_almoxarifado = tarvo_pcp.fl_chave(p_endereco)
 $$;
 
 -- Storage movements of the boxes that are physically on the pallet (still in stock): their open
@@ -20,7 +20,7 @@ BEGIN
   UPDATE tarvo_pcp.enderecamento_caixa SET data_saida = LOCALTIMESTAMP
    WHERE data_saida IS NULL
      AND id_lote_entrada IN (SELECT id_lote_entrada FROM tarvo_pcp.lote_entrada
-                              WHERE id_pallet = p_pallet AND COALESCE(cancelado, 0) = 0
+                              WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet) AND COALESCE(cancelado, 0) = 0
                                 AND COALESCE(expedido, 0) = 0 AND id_item_pedido_lote IS NULL);
   IF p_camara IS NULL AND p_endereco IS NULL THEN
     RETURN;
@@ -28,7 +28,7 @@ BEGIN
   INSERT INTO tarvo_pcp.enderecamento_caixa (id_lote_entrada, id_camara, id_endereco_almoxarifado, data, usuario)
   SELECT id_lote_entrada, p_camara, p_endereco, LOCALTIMESTAMP, upper(session_user::text)
     FROM tarvo_pcp.lote_entrada
-   WHERE id_pallet = p_pallet AND COALESCE(cancelado, 0) = 0 AND COALESCE(expedido, 0) = 0
+   WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet) AND COALESCE(cancelado, 0) = 0 AND COALESCE(expedido, 0) = 0
      AND id_item_pedido_lote IS NULL;
 END $$;
 
@@ -42,8 +42,8 @@ BEGIN
   END IF;
   PERFORM floorline.movimenta_caixas_pallet(p_pallet, NULL, NULL);
   UPDATE tarvo_pcp.lote_entrada SET id_endereco_almoxarifado = NULL
-   WHERE id_pallet = p_pallet AND id_endereco_almoxarifado = p_endereco;
-  UPDATE tarvo_pcp.pallet SET id_endereco_almoxarifado = NULL WHERE id_pallet = p_pallet;
+   WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet) AND id_endereco_almoxarifado = tarvo_pcp.fl_chave(p_endereco);
+  UPDATE tarvo_pcp.pallet SET id_endereco_almoxarifado = NULL WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet);
   PERFORM floorline.atualiza_alocado(p_endereco);
 END $$;
 
@@ -56,7 +56,7 @@ BEGIN
     RAISE EXCEPTION 'ORA-20101: Pallet não informado!';
   END IF;
   SELECT p.situacao, p.id_camara, p.id_endereco_almoxarifado INTO situacao, id_camara, id_endereco_almoxarifado
-    FROM tarvo_pcp.pallet p WHERE p.id_pallet = p_pallet FOR UPDATE;
+    FROM tarvo_pcp.pallet p WHERE p.id_pallet = tarvo_pcp.fl_chave(p_pallet) FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20101: Pallet % não cadastrado!', trim_scale(p_pallet);
   END IF;
@@ -75,7 +75,7 @@ BEGIN
   SELECT e.descricao, e.id_camara, e.tipo_endereco, COALESCE(e.numero_posicoes, 0), e.situacao = 'B'
     INTO descricao, id_camara, tipo, posicoes, v_bloqueado
     FROM tarvo_mat.endereco_almoxarifado e
-   WHERE e.id_endereco_almoxarifado = p_endereco AND e.ativo = 1;
+   WHERE e.id_endereco_almoxarifado = tarvo_pcp.fl_chave(p_endereco) AND e.ativo = 1;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20111: Endereço % não cadastrado ou inativo!', trim_scale(p_endereco);
   END IF;
@@ -98,7 +98,7 @@ BEGIN
   SELECT numero_caixa, COALESCE(cancelado, 0) AS cancelado,
          CASE WHEN COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL THEN 1 ELSE 0 END AS expedido,
          COALESCE(estorno, 0) AS estorno
-    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa FOR UPDATE;
+    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa) FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
   END IF;
@@ -125,16 +125,16 @@ BEGIN
     RAISE EXCEPTION 'ORA-20102: Pallet % encerrado!', trim_scale(p_pallet);
   END IF;
   IF EXISTS (SELECT 1 FROM tarvo_pcp.lote_entrada
-              WHERE id_pallet = p_pallet AND (COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL)) THEN
+              WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet) AND (COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL)) THEN
     RAISE EXCEPTION 'ORA-20108: Pallet % possui caixas expedidas!', trim_scale(p_pallet);
   END IF;
   PERFORM 1 FROM tarvo_mat.endereco_almoxarifado WHERE id_endereco_almoxarifado = p.id_endereco_almoxarifado FOR UPDATE;
   PERFORM floorline.libera_endereco(p_pallet, p.id_endereco_almoxarifado);
-  UPDATE tarvo_pcp.lote_entrada SET id_pallet = NULL WHERE id_pallet = p_pallet;
+  UPDATE tarvo_pcp.lote_entrada SET id_pallet = NULL WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet);
   UPDATE tarvo_pcp.pallet
      SET situacao = 'E', data_desmontagem = LOCALTIMESTAMP, usuario_desmontagem = upper(session_user::text),
          data_encerramento = LOCALTIMESTAMP, usuario_encerramento = upper(session_user::text)
-   WHERE id_pallet = p_pallet;
+   WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet);
 END $$;
 
 -- alocar_pallet(id_pallet, id_endereco_almoxarifado, id_camara): the pallet and its boxes occupy
@@ -155,11 +155,11 @@ BEGIN
   e := floorline.endereco_utilizavel(p_endereco, p_camara);
   IF p.id_endereco_almoxarifado = p_endereco THEN
     IF p.id_camara IS DISTINCT FROM e.id_camara THEN
-      UPDATE tarvo_pcp.pallet SET id_camara = e.id_camara WHERE id_pallet = p_pallet;
+      UPDATE tarvo_pcp.pallet SET id_camara = e.id_camara WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet);
     END IF;
     RETURN;
   END IF;
-  SELECT COUNT(*) INTO v_outros FROM tarvo_pcp.pallet WHERE id_endereco_almoxarifado = p_endereco AND id_pallet <> p_pallet;
+  SELECT COUNT(*) INTO v_outros FROM tarvo_pcp.pallet WHERE id_endereco_almoxarifado = tarvo_pcp.fl_chave(p_endereco) AND id_pallet <> tarvo_pcp.fl_chave(p_pallet);
   IF e.tipo = 'U' AND v_outros > 0 THEN
     RAISE EXCEPTION 'ORA-20113: Endereço % do tipo Único já possui pallet endereçado!', e.descricao;
   END IF;
@@ -167,10 +167,10 @@ BEGIN
     RAISE EXCEPTION 'ORA-20114: Endereço % do tipo Coletivo já está com as % posições ocupadas!', e.descricao, e.posicoes;
   END IF;
   PERFORM floorline.libera_endereco(p_pallet, p.id_endereco_almoxarifado);
-  UPDATE tarvo_pcp.pallet SET id_endereco_almoxarifado = p_endereco, id_camara = e.id_camara WHERE id_pallet = p_pallet;
+  UPDATE tarvo_pcp.pallet SET id_endereco_almoxarifado = p_endereco, id_camara = e.id_camara WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet);
   PERFORM floorline.atualiza_alocado(p_endereco);
   UPDATE tarvo_pcp.lote_entrada SET id_camara = e.id_camara, id_endereco_almoxarifado = p_endereco
-   WHERE id_pallet = p_pallet AND COALESCE(cancelado, 0) = 0 AND COALESCE(expedido, 0) = 0
+   WHERE id_pallet = tarvo_pcp.fl_chave(p_pallet) AND COALESCE(cancelado, 0) = 0 AND COALESCE(expedido, 0) = 0
      AND id_item_pedido_lote IS NULL;
   PERFORM floorline.movimenta_caixas_pallet(p_pallet, e.id_camara, p_endereco);
 END $$;
@@ -194,7 +194,7 @@ BEGIN
   IF p_camara IS NULL THEN
     RAISE EXCEPTION 'ORA-20110: Câmara não informada!';
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM tarvo_mat.camara WHERE id_camara = p_camara AND ativo = 1) THEN
+  IF NOT EXISTS (SELECT 1 FROM tarvo_mat.camara WHERE id_camara = tarvo_pcp.fl_chave(p_camara) AND ativo = 1) THEN
     RAISE EXCEPTION 'ORA-20110: Câmara % não cadastrada ou inativa!', trim_scale(p_camara);
   END IF;
   PERFORM floorline.caixa_disponivel(p_caixa);
@@ -202,6 +202,6 @@ BEGIN
     PERFORM floorline.endereco_utilizavel(p_endereco, p_camara);
   END IF;
   UPDATE tarvo_pcp.lote_entrada SET id_camara = p_camara, id_endereco_almoxarifado = p_endereco
-   WHERE id_lote_entrada = p_caixa;
+   WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   PERFORM tarvo_pcp.fl_movimenta_caixa(p_caixa, p_camara, p_endereco);
 END $$;

@@ -27,21 +27,21 @@ BEGIN
   IF p_caixa IS NULL THEN
     RAISE EXCEPTION 'ORA-20103: Caixa não informada!';
   END IF;
-  SELECT id_pallet INTO v_pallet FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa;
+  SELECT id_pallet INTO v_pallet FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   IF v_pallet IS NOT NULL THEN
     PERFORM 1 FROM tarvo_pcp.pallet WHERE id_pallet = v_pallet FOR UPDATE;
   END IF;
   SELECT numero_caixa,
          CASE WHEN COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL THEN 1 ELSE 0 END AS expedido,
          COALESCE(bloqueado, 0) AS bloqueado, id_pallet
-    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa FOR UPDATE;
+    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa) FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
   END IF;
   IF p_motivo IS NULL THEN
     RAISE EXCEPTION 'ORA-20301: Motivo do estorno não informado!';
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM tarvo_pcp.motivo_estorno_producao WHERE id_motivo_estorno = p_motivo) THEN
+  IF NOT EXISTS (SELECT 1 FROM tarvo_pcp.motivo_estorno_producao WHERE id_motivo_estorno = tarvo_pcp.fl_chave(p_motivo)) THEN
     RAISE EXCEPTION 'ORA-20301: Motivo de estorno % não cadastrado!', trim_scale(p_motivo);
   END IF;
   IF c.expedido <> 0 THEN
@@ -60,15 +60,15 @@ BEGIN
     INTO v_id USING p_motivo, p_caixa;
   UPDATE tarvo_pcp.lote_entrada_estorno SET estorno = 1 WHERE id_lote_entrada_estorno = v_id;
 
-  DELETE FROM tarvo_pcp.enderecamento_caixa WHERE id_lote_entrada = p_caixa AND data_saida IS NULL;
-  DELETE FROM tarvo_pcp.segunda_via WHERE id_lote_entrada = p_caixa;
-  DELETE FROM tarvo_pcp.lote_entrada_lote_abate WHERE id_lote_entrada = p_caixa;
-  UPDATE tarvo_pcp.item_prateleira SET id_lote_entrada = NULL WHERE id_lote_entrada = p_caixa;
-  UPDATE tarvo_pcp.etiqueta_interna SET id_lote_entrada = NULL WHERE id_lote_entrada = p_caixa;
-  UPDATE tarvo_pcp.producao_automatica SET id_lote_entrada = NULL WHERE id_lote_entrada = p_caixa;
+  DELETE FROM tarvo_pcp.enderecamento_caixa WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa) AND data_saida IS NULL;
+  DELETE FROM tarvo_pcp.segunda_via WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
+  DELETE FROM tarvo_pcp.lote_entrada_lote_abate WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
+  UPDATE tarvo_pcp.item_prateleira SET id_lote_entrada = NULL WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
+  UPDATE tarvo_pcp.etiqueta_interna SET id_lote_entrada = NULL WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
+  UPDATE tarvo_pcp.producao_automatica SET id_lote_entrada = NULL WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   -- The deletion guard lets this one delete through (the setting ends with the transaction).
   PERFORM set_config('floorline.estornando', '1', true);
-  DELETE FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa;
+  DELETE FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   PERFORM set_config('floorline.estornando', '', true);
   IF c.id_pallet IS NOT NULL THEN
     PERFORM tarvo_pcp.fl_atualiza_situacao_pallet(c.id_pallet);
@@ -82,10 +82,10 @@ BEGIN
   IF p_caixa IS NULL THEN
     RAISE EXCEPTION 'ORA-20103: Caixa não informada!';
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = p_caixa) THEN
+  IF NOT EXISTS (SELECT 1 FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa)) THEN
     RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
   END IF;
-  DELETE FROM tarvo_pcp.saida_producao_processos WHERE id_lote_entrada = p_caixa;
+  DELETE FROM tarvo_pcp.saida_producao_processos WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
 END $$;
 
 -- tarvo_pcp.pkg_conta_corrente_lote.incluir(id_lote_entrada, id_documento, sequencial_produto,
@@ -128,21 +128,21 @@ BEGIN
   IF p_ordem IS NULL THEN
     RAISE EXCEPTION 'ORA-20401: Ordem de Produção não informada!';
   END IF;
-  PERFORM 1 FROM tarvo_pcp.tabela_pcp WHERE id_tabela_pcp = p_ordem FOR UPDATE;
+  PERFORM 1 FROM tarvo_pcp.tabela_pcp WHERE id_tabela_pcp = tarvo_pcp.fl_chave(p_ordem) FOR UPDATE;
   SELECT t.situacao, t.data_programacao,
          (SELECT COUNT(*) FROM tarvo_pcp.item_tabela_pcp i WHERE i.id_tabela_pcp = t.id_tabela_pcp) AS itens,
          (SELECT COUNT(*) FROM tarvo_pcp.item_tabela_pcp i
            WHERE i.id_tabela_pcp = t.id_tabela_pcp AND i.situacao <> 'C') AS abertos
-    INTO o FROM tarvo_pcp.tabela_pcp t WHERE t.id_tabela_pcp = p_ordem;
+    INTO o FROM tarvo_pcp.tabela_pcp t WHERE t.id_tabela_pcp = tarvo_pcp.fl_chave(p_ordem);
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20401: Ordem de Produção % não cadastrada!', trim_scale(p_ordem);
   END IF;
   IF o.situacao IS DISTINCT FROM 'A' OR o.data_programacao IS NULL OR o.itens = 0 OR o.abertos > 0 THEN
     RETURN;
   END IF;
-  UPDATE tarvo_pcp.tabela_pcp SET situacao = 'E', data_encerramento = LOCALTIMESTAMP WHERE id_tabela_pcp = p_ordem;
+  UPDATE tarvo_pcp.tabela_pcp SET situacao = 'E', data_encerramento = LOCALTIMESTAMP WHERE id_tabela_pcp = tarvo_pcp.fl_chave(p_ordem);
   UPDATE tarvo_pcp.historico_horas_tabela_pcp SET data_fim = LOCALTIMESTAMP
-   WHERE id_tabela_pcp = p_ordem AND data_fim IS NULL;
+   WHERE id_tabela_pcp = tarvo_pcp.fl_chave(p_ordem) AND data_fim IS NULL;
 END $$;
 
 -- tarvo_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(id_tabela_pcp): 'Encerrada',
@@ -154,7 +154,7 @@ RETURNS varchar LANGUAGE sql STABLE AS $$
                             WHERE h.id_tabela_pcp = t.id_tabela_pcp AND h.data_fim IS NULL AND h.situacao IN ('A', 'S'))
               THEN 'Iniciada'
               ELSE 'Não Iniciada' END::varchar
-    FROM tarvo_pcp.tabela_pcp t WHERE t.id_tabela_pcp = p_ordem
+    FROM tarvo_pcp.tabela_pcp t WHERE t.id_tabela_pcp = tarvo_pcp.fl_chave(p_ordem)
 $$;
 
 -- situacao_historico(id_tabela_pcp): the situation of the order's open history row (else of its
@@ -162,7 +162,7 @@ $$;
 CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_historico_horas_tabela_pcp__situacao_historico(p_ordem numeric)
 RETURNS varchar LANGUAGE sql STABLE AS $$
   SELECT situacao::varchar FROM tarvo_pcp.historico_horas_tabela_pcp
-   WHERE id_tabela_pcp = p_ordem
+   WHERE id_tabela_pcp = tarvo_pcp.fl_chave(p_ordem)
    ORDER BY CASE WHEN data_fim IS NULL THEN 0 ELSE 1 END, data_inicio DESC NULLS LAST,
             id_historico_horas_tabela_pcp DESC
    LIMIT 1
@@ -172,9 +172,9 @@ $$;
 -- the order is shown on the line (the order is of that line, or of none), else 0.
 CREATE OR REPLACE FUNCTION tarvo_pcp.pkg_linha_producao__visualizaopturno(p_ordem numeric, p_linha numeric, p_tipo text)
 RETURNS integer LANGUAGE sql STABLE AS $$
-  SELECT COALESCE((SELECT CASE WHEN p_linha IS NULL OR t.id_linha_producao IS NULL OR t.id_linha_producao = p_linha
+  SELECT COALESCE((SELECT CASE WHEN p_linha IS NULL OR t.id_linha_producao IS NULL OR t.id_linha_producao = tarvo_pcp.fl_chave(p_linha)
                                THEN 1 ELSE 0 END
-                     FROM tarvo_pcp.tabela_pcp t WHERE t.id_tabela_pcp = p_ordem), 0)
+                     FROM tarvo_pcp.tabela_pcp t WHERE t.id_tabela_pcp = tarvo_pcp.fl_chave(p_ordem)), 0)
 $$;
 
 -- tarvo_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(id_item, porta): the serial
@@ -192,7 +192,7 @@ BEGIN
   IF p_item IS NULL THEN
     RAISE EXCEPTION 'ORA-20501: Balança não informada!';
   END IF;
-  UPDATE tarvo_pcp.parametro_balanca_item SET porta = v_porta WHERE id_parametro_balanca_item = p_item;
+  UPDATE tarvo_pcp.parametro_balanca_item SET porta = v_porta WHERE id_parametro_balanca_item = tarvo_pcp.fl_chave(p_item);
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20501: Balança % não cadastrada na estação!', trim_scale(p_item);
   END IF;

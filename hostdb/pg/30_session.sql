@@ -107,7 +107,7 @@ BEGIN
   END IF;
   UPDATE tarvo_ven.layout_exp
      SET data_ultima_utilizacao = LOCALTIMESTAMP, quantidade_utilizacoes = quantidade_utilizacoes + 1
-   WHERE id_layout_exp = p_layout;
+   WHERE id_layout_exp = tarvo_pcp.fl_chave(p_layout);
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ORA-20201: Layout % não cadastrado!', trim_scale(p_layout);
   END IF;
@@ -144,5 +144,5 @@ RETURNS varchar LANGUAGE sql STABLE AS $$
     FROM tarvo_pec.lote_abate la
     JOIN tarvo_pec.ordem_compra_gado oc ON oc.id_ordem_compra_gado = la.id_ordem_compra_gado
     JOIN tarvo_pec.propriedade_rural pr ON pr.id_propriedade_rural = oc.id_propriedade_rural
-   WHERE la.id_lote_abate = p_lote
+   WHERE la.id_lote_abate = tarvo_pcp.fl_chave(p_lote)
 $$;
