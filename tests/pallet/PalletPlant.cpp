@@ -83,6 +83,15 @@ void PalletPlantTest::caixa(qint64 id, const QVariant &sequencialProduto, const 
         exec(QStringLiteral(R"(UPDATE "TARVO_PCP.LOTE_ENTRADA" SET %1 WHERE ID_LOTE_ENTRADA = %2)").arg(extra).arg(id));
 }
 
+void PalletPlantTest::dataPallet(qint64 id, const QString &coluna, double dias)
+{
+    fl::db::Query q(m_db->name());
+    q.setSql(QStringLiteral("UPDATE TARVO_PCP.PALLET SET %1 = :data WHERE ID_PALLET = :id").arg(coluna));
+    q.param(QStringLiteral("data")).setDateTime(fl::db::fromOracleDate(dias));
+    q.param(QStringLiteral("id")).setInteger(id);
+    q.execSql();
+}
+
 void PalletPlantTest::parametro(const QString &coluna, const QVariant &valor)
 {
     const QString v = valor.isNull() ? QStringLiteral("NULL")

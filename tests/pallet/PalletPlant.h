@@ -23,6 +23,9 @@ protected:
     // A box: number of 9 digits + plant code "001" (the 12-character barcode).
     void caixa(qint64 id, const QVariant &sequencialProduto, const QVariant &idPallet = QVariant(), const QString &extra = QString());
     static QString numeroCaixa(qint64 id);
+    // Sets a date column of a pallet to a day number of the stand-in (45000 = 15/03/2023,
+    // fractions are the time of day), bound as a date so it is a date on either backend.
+    void dataPallet(qint64 id, const QString &coluna, double dias);
     // Sets one column of the company's production parameters.
     void parametro(const QString &coluna, const QVariant &valor);
     QVariant palletDaCaixa(qint64 idCaixa);

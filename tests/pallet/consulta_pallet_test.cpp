@@ -14,8 +14,10 @@ using namespace fl::ui::testing;
 
 namespace {
 
-class ConsultaPalletTest : public TelaPalletTest {
+// Every case runs on the embedded plant and on a plant server.
+class ConsultaPalletTest : public TelaPalletTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     void SetUp() override
     {
         TelaPalletTest::SetUp();
@@ -41,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(ConsultaPalletTest, ListsNothingUntilAFieldIsLeftThenFiltersByPalletAndProduct)
+TEST_P(ConsultaPalletTest, ListsNothingUntilAFieldIsLeftThenFiltersByPalletAndProduct)
 {
     TF_ConsultaPallet t;
     t.show();
@@ -77,7 +79,7 @@ TEST_F(ConsultaPalletTest, ListsNothingUntilAFieldIsLeftThenFiltersByPalletAndPr
     EXPECT_TRUE(enderecos(t).isEmpty());
 }
 
-TEST_F(ConsultaPalletTest, F3InTheProductFieldOpensTheLookupAndF2Closes)
+TEST_P(ConsultaPalletTest, F3InTheProductFieldOpensTheLookupAndF2Closes)
 {
     TF_ConsultaPallet t;
     t.show();
@@ -91,5 +93,7 @@ TEST_F(ConsultaPalletTest, F3InTheProductFieldOpensTheLookupAndF2Closes)
     QTest::keyClick(t.NumEdit2, Qt::Key_F2);
     EXPECT_FALSE(t.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(, ConsultaPalletTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
 
 } // namespace

@@ -25,8 +25,10 @@ using fl::pallet::SubScreen;
 
 namespace {
 
-class DetalheTest : public TelasPalletTest {
+// Every case runs on the embedded plant and on a plant server.
+class DetalheTest : public TelasPalletTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     // Pallet 100 of PICANHA (boxes 1, 2) and mixed pallet 101 for customer 10 (box 3 of
     // PICANHA, boxes 4 and 5 of ALCATRA, 5 cancelled), both listed on the pallet screen.
     TF_Pallet &abreComDoisPallets()
@@ -63,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(DetalheTest, F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection)
+TEST_P(DetalheTest, F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSelection)
 {
     TF_Pallet &t = abreComDoisPallets();
     ASSERT_EQ(t.cxGrid1->model()->rowCount(), 2);
@@ -108,7 +110,7 @@ TEST_F(DetalheTest, F11OnTheSecondRowShowsTheSecondPalletAndQ_PalletFollowsTheSe
     EXPECT_TRUE(misto.finished()) << misto.report().toStdString();
 }
 
-TEST_F(DetalheTest, TheProductAndMixedReportsPrintWhatTheyMust)
+TEST_P(DetalheTest, TheProductAndMixedReportsPrintWhatTheyMust)
 {
     TF_Pallet &t = abreComDoisPallets();
     const QString produtoPdf = QDir(testOutputDir()).filePath(QStringLiteral("pallet_detalhe_produto.pdf"));
@@ -155,7 +157,7 @@ TEST_F(DetalheTest, TheProductAndMixedReportsPrintWhatTheyMust)
         EXPECT_TRUE(m.contains(s)) << s.toStdString() << "\n" << m.toStdString();
 }
 
-TEST_F(DetalheTest, APalletWithoutBoxesShowsAnEmptyListAndTheMixedReport)
+TEST_P(DetalheTest, APalletWithoutBoxesShowsAnEmptyListAndTheMixedReport)
 {
     PalletPlantTest::pallet(100, QStringLiteral("N"), 1);
     TF_Pallet &t = abre();
@@ -175,7 +177,7 @@ TEST_F(DetalheTest, APalletWithoutBoxesShowsAnEmptyListAndTheMixedReport)
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
 
-TEST_F(DetalheTest, TheBoxScreenFiltersByProductWhileTheCountStaysThePallets)
+TEST_P(DetalheTest, TheBoxScreenFiltersByProductWhileTheCountStaysThePallets)
 {
     TF_Pallet &t = abreComDoisPallets();
     selecionaLinha(t, 0);
@@ -208,13 +210,15 @@ TEST_F(DetalheTest, TheBoxScreenFiltersByProductWhileTheCountStaysThePallets)
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
 
-TEST_F(DetalheTest, TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet)
+TEST_P(DetalheTest, TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPallet)
 {
     PalletPlantTest::pallet(100, QStringLiteral("N"), 1);
-    PalletPlantTest::pallet(101, QStringLiteral("M"), QVariant(), QStringLiteral("C"), QStringLiteral("DATA_ABERTURA = 45001.5"));
+    PalletPlantTest::pallet(101, QStringLiteral("M"), QVariant(), QStringLiteral("C"));
+    dataPallet(101, QStringLiteral("DATA_ABERTURA"), 45001.5);
     PalletPlantTest::pallet(102, QStringLiteral("N"), 2, QStringLiteral("I"), QStringLiteral("ORIGEM = 'P'"));
     PalletPlantTest::pallet(103, QStringLiteral("N"), 2, QStringLiteral("E"));
-    PalletPlantTest::pallet(104, QStringLiteral("N"), 2, QStringLiteral("C"), QStringLiteral("ORIGEM = 'R', DATA_ABERTURA = 45001.25"));
+    PalletPlantTest::pallet(104, QStringLiteral("N"), 2, QStringLiteral("C"), QStringLiteral("ORIGEM = 'R'"));
+    dataPallet(104, QStringLiteral("DATA_ABERTURA"), 45001.25);
     TF_Pallet &t = abre();
 
     // Esc: nothing is read.
@@ -253,5 +257,7 @@ TEST_F(DetalheTest, TheSearchGroupsByOpeningDayNewestFirstAndReturnsTheChosenPal
     EXPECT_EQ(t.numero_pallet(), QStringLiteral("100"));
     EXPECT_EQ(t.valorGrade(QStringLiteral("ID_PALLET")).toLongLong(), 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(, DetalheTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
 
 } // namespace

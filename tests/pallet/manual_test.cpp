@@ -24,8 +24,10 @@ using fl::pallet::SubScreen;
 
 namespace {
 
-class ManualTest : public TelasPalletTest {
+// Every case runs on the embedded plant and on a plant server.
+class ManualTest : public TelasPalletTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     static void ativa(QWidget *w)
     {
         QApplication::setActiveWindow(w);
@@ -68,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(ManualTest, WithoutAValidPalletNothingIsAddedAndNoDialogOpens)
+TEST_P(ManualTest, WithoutAValidPalletNothingIsAddedAndNoDialogOpens)
 {
     PalletPlantTest::pallet(300, QStringLiteral("N"), 1, QStringLiteral("E"));
     TF_Pallet &t = abre();
@@ -94,7 +96,7 @@ TEST_F(ManualTest, WithoutAValidPalletNothingIsAddedAndNoDialogOpens)
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
 }
 
-TEST_F(ManualTest, AddingRefusesWhatReadingRefusesPlusUnreleasedBoxesAndMovesABoxBetweenPallets)
+TEST_P(ManualTest, AddingRefusesWhatReadingRefusesPlusUnreleasedBoxesAndMovesABoxBetweenPallets)
 {
     PalletPlantTest::pallet(100, QStringLiteral("N"), 1);
     PalletPlantTest::pallet(200, QStringLiteral("N"), 1);
@@ -155,7 +157,7 @@ TEST_F(ManualTest, AddingRefusesWhatReadingRefusesPlusUnreleasedBoxesAndMovesABo
         EXPECT_TRUE(palletDaCaixa(id).isNull()) << id;
 }
 
-TEST_F(ManualTest, ABoxThatFindsItsPalletFullClosesThatPalletNotThePalletScreensOne)
+TEST_P(ManualTest, ABoxThatFindsItsPalletFullClosesThatPalletNotThePalletScreensOne)
 {
     PalletPlantTest::pallet(100, QStringLiteral("N"), 1);
     PalletPlantTest::pallet(200, QStringLiteral("N"), 1);
@@ -198,7 +200,7 @@ TEST_F(ManualTest, ABoxThatFindsItsPalletFullClosesThatPalletNotThePalletScreens
     EXPECT_TRUE(palletDaCaixa(5).isNull());
 }
 
-TEST_F(ManualTest, TheReportIsPreviewedAndPrintsToPdf)
+TEST_P(ManualTest, TheReportIsPreviewedAndPrintsToPdf)
 {
     PalletPlantTest::pallet(100, QStringLiteral("N"), 1, QStringLiteral("I"), QStringLiteral("CODIGO_CLIENTE = 10"));
     caixa(1, 1, 100);
@@ -236,5 +238,7 @@ TEST_F(ManualTest, TheReportIsPreviewedAndPrintsToPdf)
                              QStringLiteral("Emissão:"), QStringLiteral("Pag.: 1")})
         EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, ManualTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
 
 } // namespace

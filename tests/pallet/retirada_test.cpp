@@ -23,8 +23,10 @@ using fl::pallet::SubScreen;
 
 namespace {
 
-class RetiradaTest : public TelasPalletTest {
+// Every case runs on the embedded plant and on a plant server.
+class RetiradaTest : public TelasPalletTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     // Types a label into "Etiqueta" and presses Enter.
     static void digita(QWidget *w, const QString &codigo)
     {
@@ -44,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(RetiradaTest, WithdrawalRefusesWhatItMustAndTakesABoxOffItsPallet)
+TEST_P(RetiradaTest, WithdrawalRefusesWhatItMustAndTakesABoxOffItsPallet)
 {
     pallet(100, QStringLiteral("N"), 1);
     caixa(10, 1, 100);
@@ -99,7 +101,7 @@ TEST_F(RetiradaTest, WithdrawalRefusesWhatItMustAndTakesABoxOffItsPallet)
     EXPECT_TRUE(palletDaCaixa(11).isNull());
 }
 
-TEST_F(RetiradaTest, WithASerialReaderTypedTextIsTheBoxNumberAndPacketsAreBarcodes)
+TEST_P(RetiradaTest, WithASerialReaderTypedTextIsTheBoxNumberAndPacketsAreBarcodes)
 {
     PtyLeitor pty;
     ASSERT_TRUE(pty.ok());
@@ -131,7 +133,7 @@ TEST_F(RetiradaTest, WithASerialReaderTypedTextIsTheBoxNumberAndPacketsAreBarcod
     EXPECT_EQ(palletDaCaixa(11).toLongLong(), 100);
 }
 
-TEST_F(RetiradaTest, DisassemblyRefusesBadLabelsUnknownAndAddressedPalletsAndFreesEveryBox)
+TEST_P(RetiradaTest, DisassemblyRefusesBadLabelsUnknownAndAddressedPalletsAndFreesEveryBox)
 {
     pallet(100, QStringLiteral("N"), 1, QStringLiteral("C"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO = 1"));
     pallet(101, QStringLiteral("N"), 1);
@@ -174,11 +176,12 @@ TEST_F(RetiradaTest, DisassemblyRefusesBadLabelsUnknownAndAddressedPalletsAndFre
     EXPECT_EQ(situacaoPallet(100).toString(), QStringLiteral("C")); // the addressed pallet untouched
 }
 
-TEST_F(RetiradaTest, APalletAddressedMeanwhileIsDisassembledOnlyAfterTheQuestion)
+TEST_P(RetiradaTest, APalletAddressedMeanwhileIsDisassembledOnlyAfterTheQuestion)
 {
     pallet(102, QStringLiteral("N"), 1);
     caixa(10, 1, 102);
-    pallet(103, QStringLiteral("N"), 1, QStringLiteral("E"), QStringLiteral("DATA_ENCERRAMENTO = 45001"));
+    pallet(103, QStringLiteral("N"), 1, QStringLiteral("E"));
+    dataPallet(103, QStringLiteral("DATA_ENCERRAMENTO"), 45001);
     TF_Pallet &t = abre();
 
     ModalScript script;
@@ -211,7 +214,7 @@ TEST_F(RetiradaTest, APalletAddressedMeanwhileIsDisassembledOnlyAfterTheQuestion
     EXPECT_TRUE(fechado.finished()) << fechado.report().toStdString();
 }
 
-TEST_F(RetiradaTest, ALowerCasePFromTheSerialReaderIsNotAPalletLabel)
+TEST_P(RetiradaTest, ALowerCasePFromTheSerialReaderIsNotAPalletLabel)
 {
     PtyLeitor pty;
     ASSERT_TRUE(pty.ok());
@@ -243,7 +246,7 @@ TEST_F(RetiradaTest, ALowerCasePFromTheSerialReaderIsNotAPalletLabel)
     EXPECT_EQ(situacaoPallet(101).toString(), QStringLiteral("I"));
 }
 
-TEST_F(RetiradaTest, MessagesCloseThemselvesUnderThePalletScreensRuleAndAShippedBoxStopsADisassembly)
+TEST_P(RetiradaTest, MessagesCloseThemselvesUnderThePalletScreensRuleAndAShippedBoxStopsADisassembly)
 {
     parametro(QStringLiteral("MENSAGEM_AUTOMATICA"), 1);
     pallet(100, QStringLiteral("N"), 1);
@@ -280,5 +283,7 @@ TEST_F(RetiradaTest, MessagesCloseThemselvesUnderThePalletScreensRuleAndAShipped
     EXPECT_EQ(palletDaCaixa(11).toLongLong(), 101);
     EXPECT_EQ(situacaoPallet(101).toString(), QStringLiteral("I"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RetiradaTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
 
 } // namespace

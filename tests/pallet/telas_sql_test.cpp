@@ -8,9 +8,13 @@
 
 namespace {
 
-class TelasSqlTest : public PalletPlantTest {};
+// On the embedded plant and on a plant server.
+class TelasSqlTest : public PalletPlantTest, public ::testing::WithParamInterface<PlantBackend> {
+protected:
+    PlantBackend backend() const override { return GetParam(); }
+};
 
-TEST_F(TelasSqlTest, EveryStatementOpens)
+TEST_P(TelasSqlTest, EveryStatementOpens)
 {
     pallet(100, QStringLiteral("M"), QVariant(), QStringLiteral("I"), QStringLiteral("CODIGO_CLIENTE = 10"));
     caixa(1, 1, 100);
@@ -61,5 +65,7 @@ TEST_F(TelasSqlTest, EveryStatementOpens)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, TelasSqlTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
 
 } // namespace

@@ -139,6 +139,10 @@ const Case kOracleCases[] = {
     {"SELECT COUNT(*) FROM TARVO_PCP.PALETE WHERE DATA >= TO_DATE('16/12/2026', 'DD/MM/YYYY')", "1"},
     {"SELECT ID FROM TARVO_PCP.PALETE MINUS SELECT ID FROM TARVO_PCP.PALETE WHERE ID > 1", "1"},
     {"SELECT COUNT(*) FROM TARVO_PCP.PALETE WHERE PESO IS NOT NULL AND ROUND(PESO * 2, 0) = 25", "1"},
+    // A subquery in FROM needs no alias.
+    {"SELECT MAX(ID) FROM (SELECT ID FROM TARVO_PCP.PALETE) WHERE ID < 3", "2"},
+    {"SELECT COUNT(*) FROM TARVO_VEN.PRODUTO d, (SELECT PRODUTO FROM TARVO_PCP.PALETE) WHERE d.CODIGO = PRODUTO", "2"},
+    {"SELECT COUNT(*) FROM (SELECT ID FROM TARVO_PCP.PALETE UNION SELECT CODIGO FROM TARVO_VEN.PRODUTO)", "5"},
 };
 
 TEST_P(BackendsTest, OracleTextsGiveOraclesAnswers)
@@ -207,6 +211,37 @@ TEST_P(BackendsTest, AnOptionalFilterTestedForNullTakesAnyValueOrNone)
         q.param(QStringLiteral("f")).setValue(c.value);
         q.open();
         EXPECT_EQ(rows(q), QString::fromLatin1(c.rows));
+    }
+}
+
+TEST_P(BackendsTest, ADecodeResultTakesTheFirstResultsType)
+{
+    // "col = DECODE(:f, 0, col, :f)": an integer value is compared as text with a text column
+    // ('0042' is not 42) and as a number with a number column.
+    const struct {
+        const char *sql;
+        QVariant value;
+        const char *rows;
+    } cases[] = {
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = DECODE(:f, 0, CODIGO_TEXTO, :f) ORDER BY ID", QVariant(0), "1;3"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = DECODE(:f, 0, CODIGO_TEXTO, :f) ORDER BY ID", QVariant(7), "3"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = DECODE(:f, 0, CODIGO_TEXTO, :f) ORDER BY ID", QVariant(42), ""},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = DECODE(:f, 0, CODIGO_TEXTO, 1, '0042', :f) ORDER BY ID", QVariant(1), "1"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = DECODE(:f, 0, CODIGO_TEXTO, 1, '0042', :f) ORDER BY ID", QVariant(7), "3"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE PESO = DECODE(:f, 0, PESO, :f) ORDER BY ID", QVariant(12.5), "1"},
+        {"SELECT ID FROM TARVO_PCP.PALETE WHERE PESO = DECODE(:f, 0, PESO, :f) ORDER BY ID", QVariant(0), "1;3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " with " + c.value.toString().toStdString());
+        try {
+            Query q;
+            q.setSql(QString::fromLatin1(c.sql));
+            q.param(QStringLiteral("f")).setValue(c.value);
+            q.open();
+            EXPECT_EQ(rows(q), QString::fromLatin1(c.rows));
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "DbError: " << e.message().toStdString();
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "WarehousePlant.h"
 
+#include "platform/db/OracleDate.h"
+#include "platform/db/Query.h"
+
 void WarehousePlantTest::SetUp()
 {
     PalletPlantTest::SetUp();
@@ -24,9 +27,34 @@ INSERT INTO "TARVO_MAT.ENDERECO_ALMOXARIFADO" (ID_ENDERECO_ALMOXARIFADO, BUSCA, 
   (901, 901, 'INATIVA POSICAO', 9, 1, 'U', 1, 1, 'L'),
   (990, 990, 'OUTRA EMPRESA POSICAO', 10, 9, 'U', 1, 1, 'L');
 INSERT INTO "TARVO_MAT.MOTIVO_BLOQUEIO_ENDERECO" VALUES (1, 'INVENTARIO'), (2, 'PISO QUEBRADO');
-INSERT INTO "TARVO_MAT.HISTORICO_BLOQUEIO_ENDERECO" (ID_ENDERECO_ALMOXARIFADO, ID_MOTIVO_BLOQUEIO_ENDERECO, TIPO, DATA, USUARIO)
-VALUES (530, 1, 'B', 45000, 'A'), (530, 1, 'D', 45001, 'A'), (530, 2, 'B', 45002, 'A');
 )"));
+    // Address 530's blocking history, with dates bound so they are dates on either backend.
+    const struct {
+        int motivo;
+        const char *tipo;
+        double dia;
+    } historico[] = {{1, "B", 45000}, {1, "D", 45001}, {2, "B", 45002}};
+    for (const auto &h : historico) {
+        fl::db::Query q(m_db->name());
+        q.setSql(QStringLiteral("INSERT INTO TARVO_MAT.HISTORICO_BLOQUEIO_ENDERECO (ID_ENDERECO_ALMOXARIFADO, ID_MOTIVO_BLOQUEIO_ENDERECO, TIPO, DATA, USUARIO)"
+                                " VALUES (530, :motivo, :tipo, :data, 'A')"));
+        q.param(QStringLiteral("motivo")).setInteger(h.motivo);
+        q.param(QStringLiteral("tipo")).setText(QString::fromLatin1(h.tipo));
+        q.param(QStringLiteral("data")).setDateTime(fl::db::fromOracleDate(h.dia));
+        q.execSql();
+    }
+}
+
+void WarehousePlantTest::enderecamentoCaixa(qint64 idCaixa, qint64 camara, qint64 endereco, double dias)
+{
+    fl::db::Query q(m_db->name());
+    q.setSql(QStringLiteral("INSERT INTO TARVO_PCP.ENDERECAMENTO_CAIXA (ID_LOTE_ENTRADA, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, DATA)"
+                            " VALUES (:caixa, :camara, :endereco, :data)"));
+    q.param(QStringLiteral("caixa")).setInteger(idCaixa);
+    q.param(QStringLiteral("camara")).setInteger(camara);
+    q.param(QStringLiteral("endereco")).setInteger(endereco);
+    q.param(QStringLiteral("data")).setDateTime(fl::db::fromOracleDate(dias));
+    q.execSql();
 }
 
 void WarehousePlantTest::palletCompleto(qint64 id, const QVariant &produto, int caixas, qint64 endereco)

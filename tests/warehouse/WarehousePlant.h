@@ -18,6 +18,8 @@ protected:
     // A complete pallet of product `produto` (null: mixed) with `caixas` boxes numbered from
     // id * 100 + 1, at an address (0 = none).
     void palletCompleto(qint64 id, const QVariant &produto, int caixas = 2, qint64 endereco = 0);
+    // A row of a box's storage history, dated with a day number of the stand-in bound as a date.
+    void enderecamentoCaixa(qint64 idCaixa, qint64 camara, qint64 endereco, double dias);
     QVariant enderecoDoPallet(qint64 idPallet);
     qint64 palletsNoEndereco(qint64 endereco);
 };

@@ -17,7 +17,7 @@ struct TelaFalsa : TelaEnderecamento {
     void gradeAtualizada() override { ++grades; }
 };
 
-class EnderecamentoTest : public WarehousePlantTest {
+class EnderecamentoBase : public WarehousePlantTest {
 protected:
     void SetUp() override
     {
@@ -48,9 +48,19 @@ protected:
     std::unique_ptr<EnderecamentoPallet> regras;
 };
 
+// Every case runs on the embedded plant and on a plant server.
+class EnderecamentoTest : public EnderecamentoBase, public ::testing::WithParamInterface<PlantBackend> {
+protected:
+    PlantBackend backend() const override { return GetParam(); }
+};
+
+// The failure is injected with a trigger in the embedded plant's own SQL (RAISE in a WHEN
+// trigger), which the plant server does not take: that case runs on the embedded plant only.
+using EnderecamentoSqliteTest = EnderecamentoBase;
+
 } // namespace
 
-TEST_F(EnderecamentoTest, AddressRefusalsShowTheirTextAndClearTheChosenAddress)
+TEST_P(EnderecamentoTest, AddressRefusalsShowTheirTextAndClearTheChosenAddress)
 {
     palletCompleto(300, 1, 2, 501);                      // single address taken
     exec(QStringLiteral(R"(UPDATE "TARVO_MAT.ENDERECO_ALMOXARIFADO" SET ALOCADO = 1 WHERE ID_ENDERECO_ALMOXARIFADO = 502)"));
@@ -91,7 +101,7 @@ TEST_F(EnderecamentoTest, AddressRefusalsShowTheirTextAndClearTheChosenAddress)
     EXPECT_TRUE(tela.mensagens.isEmpty());
 }
 
-TEST_F(EnderecamentoTest, PalletReadRefusalsShowTheirText)
+TEST_P(EnderecamentoTest, PalletReadRefusalsShowTheirText)
 {
     pallet(320, QStringLiteral("N"), 1, QStringLiteral("A"));
     pallet(321, QStringLiteral("N"), 1, QStringLiteral("E"));
@@ -131,7 +141,7 @@ TEST_F(EnderecamentoTest, PalletReadRefusalsShowTheirText)
     EXPECT_EQ(enderecoDoPallet(324).toLongLong(), 520);
 }
 
-TEST_F(EnderecamentoTest, APalletReadBeforeAnAddressIsRefusedAndNothingGoesToAddressZero)
+TEST_P(EnderecamentoTest, APalletReadBeforeAnAddressIsRefusedAndNothingGoesToAddressZero)
 {
     palletCompleto(330, 1);
     le(QStringLiteral("P330"));
@@ -144,7 +154,7 @@ TEST_F(EnderecamentoTest, APalletReadBeforeAnAddressIsRefusedAndNothingGoesToAdd
     EXPECT_TRUE(enderecoDoPallet(330).isNull());
 }
 
-TEST_F(EnderecamentoTest, ABatchOfThreeIsConfirmedAtEveryRead)
+TEST_P(EnderecamentoTest, ABatchOfThreeIsConfirmedAtEveryRead)
 {
     for (qint64 p : {401, 402, 403})
         palletCompleto(p, 1, 2);
@@ -173,7 +183,7 @@ TEST_F(EnderecamentoTest, ABatchOfThreeIsConfirmedAtEveryRead)
     EXPECT_EQ(regras->Q_EnderecamentoPallet.recordCount(), 0);
 }
 
-TEST_F(EnderecamentoTest, AFailingProcedureRollsTheWholeBatchBack)
+TEST_F(EnderecamentoSqliteTest, AFailingProcedureRollsTheWholeBatchBack)
 {
     for (qint64 p : {411, 412, 413})
         palletCompleto(p, 1, 1);
@@ -195,7 +205,7 @@ TEST_F(EnderecamentoTest, AFailingProcedureRollsTheWholeBatchBack)
     EXPECT_TRUE(estado.pallets.isEmpty()); // a new batch starts
 }
 
-TEST_F(EnderecamentoTest, CapacityIsCheckedForEveryPalletOfABatch)
+TEST_P(EnderecamentoTest, CapacityIsCheckedForEveryPalletOfABatch)
 {
     palletCompleto(420, 1, 1, 510);
     for (qint64 p : {421, 422, 423})
@@ -218,11 +228,11 @@ TEST_F(EnderecamentoTest, CapacityIsCheckedForEveryPalletOfABatch)
     EXPECT_TRUE(enderecoDoPallet(423).isNull());
 }
 
-TEST_F(EnderecamentoTest, ExitTakesAnAddressedPalletOutAndIgnoresStorageLabels)
+TEST_P(EnderecamentoTest, ExitTakesAnAddressedPalletOutAndIgnoresStorageLabels)
 {
     palletCompleto(430, 1, 2, 501);
-    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.ENDERECAMENTO_CAIXA" (ID_LOTE_ENTRADA, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, DATA)
-                           SELECT ID_LOTE_ENTRADA, 7, 501, 45000 FROM "TARVO_PCP.LOTE_ENTRADA" WHERE ID_PALLET = 430)"));
+    for (qint64 c : {43001, 43002})
+        enderecamentoCaixa(c, 7, 501, 45000);
     regras->mudaOperacao(QStringLiteral("S"));
     EXPECT_EQ(regras->classifica(QStringLiteral("E501")), EnderecamentoPallet::Leitura::Ignorada);
     EXPECT_EQ(regras->classifica(QStringLiteral("C7")), EnderecamentoPallet::Leitura::Ignorada);
@@ -234,7 +244,7 @@ TEST_F(EnderecamentoTest, ExitTakesAnAddressedPalletOutAndIgnoresStorageLabels)
     EXPECT_EQ(regras->Q_EnderecamentoPallet.recordCount(), 1);
 }
 
-TEST_F(EnderecamentoTest, ChamberAndAddressLabels)
+TEST_P(EnderecamentoTest, ChamberAndAddressLabels)
 {
     parametro(QStringLiteral("INFORMA_CAMARA_ENDERECAMENTO"), 1);
     regras->abreParametros(1);
@@ -265,7 +275,7 @@ TEST_F(EnderecamentoTest, ChamberAndAddressLabels)
     EXPECT_EQ(regras->classifica(QStringLiteral("C8")), EnderecamentoPallet::Leitura::Ignorada);
 }
 
-TEST_F(EnderecamentoTest, TheBatchListNeverBecomesSqlText)
+TEST_P(EnderecamentoTest, TheBatchListNeverBecomesSqlText)
 {
     palletCompleto(440, 1);
     ASSERT_TRUE(endereco(520));
@@ -275,3 +285,5 @@ TEST_F(EnderecamentoTest, TheBatchListNeverBecomesSqlText)
     EXPECT_TRUE(sql.contains(QStringLiteral("TARVO.CLAUSULA_IN")));
     EXPECT_EQ(regras->Q_EnderecamentoPallet.recordCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(, EnderecamentoTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);

@@ -23,7 +23,7 @@ struct TelaFalsa : TelaTransferencia {
     void caixasAtualizadas() override { ++atualizacoes; }
 };
 
-class TransferenciaTest : public WarehousePlantTest {
+class TransferenciaBase : public WarehousePlantTest {
 protected:
     void SetUp() override
     {
@@ -61,9 +61,19 @@ protected:
     std::unique_ptr<TransferenciaCaixa> regras;
 };
 
+// Every case runs on the embedded plant and on a plant server.
+class TransferenciaTest : public TransferenciaBase, public ::testing::WithParamInterface<PlantBackend> {
+protected:
+    PlantBackend backend() const override { return GetParam(); }
+};
+
+// The failure is injected with a trigger in the embedded plant's own SQL (RAISE in a WHEN
+// trigger), which the plant server does not take: that case runs on the embedded plant only.
+using TransferenciaSqliteTest = TransferenciaBase;
+
 } // namespace
 
-TEST_F(TransferenciaTest, EveryBoxOfTheChamberMovesToTheDestinationAddress)
+TEST_P(TransferenciaTest, EveryBoxOfTheChamberMovesToTheDestinationAddress)
 {
     caixaNaCamara(1, 1, QStringLiteral("ID_CAMARA = 7"));
     caixaNaCamara(2, 2, QStringLiteral("ID_CAMARA = 7, ID_ENDERECO_ALMOXARIFADO = 501"));
@@ -89,7 +99,7 @@ TEST_F(TransferenciaTest, EveryBoxOfTheChamberMovesToTheDestinationAddress)
     EXPECT_EQ(regras->Q_Caixas.recordCount(), 0);
 }
 
-TEST_F(TransferenciaTest, RefusalsChangeNothing)
+TEST_P(TransferenciaTest, RefusalsChangeNothing)
 {
     caixaNaCamara(1, 1, QStringLiteral("ID_CAMARA = 7"));
     // Same chamber: refused after the question.
@@ -120,7 +130,7 @@ TEST_F(TransferenciaTest, RefusalsChangeNothing)
     EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.ENDERECAMENTO_CAIXA")")).toInt(), 0);
 }
 
-TEST_F(TransferenciaTest, TheDestinationBelongsToTheCompanyAndItsAddressFollowsIt)
+TEST_P(TransferenciaTest, TheDestinationBelongsToTheCompanyAndItsAddressFollowsIt)
 {
     struct Caso {
         qint64 codigo;
@@ -158,12 +168,11 @@ TEST_F(TransferenciaTest, TheDestinationBelongsToTheCompanyAndItsAddressFollowsI
     EXPECT_EQ(tela.mensagens, QStringList{QStringLiteral("A:") + tt::enderecoNaoLocalizado});
 }
 
-TEST_F(TransferenciaTest, AMixingConflictStopsTheRunAndKeepsTheMovesBeforeIt)
+TEST_P(TransferenciaTest, AMixingConflictStopsTheRunAndKeepsTheMovesBeforeIt)
 {
     // Address 621 (one product only) holds a box of product 1.
     caixaNaCamara(10, 1, QStringLiteral("ID_CAMARA = 8, ID_ENDERECO_ALMOXARIFADO = 621"));
-    exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.ENDERECAMENTO_CAIXA" (ID_LOTE_ENTRADA, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, DATA)
-                           VALUES (10, 8, 621, 45000))"));
+    enderecamentoCaixa(10, 8, 621, 45000);
     caixaNaCamara(1, 1, QStringLiteral("ID_CAMARA = 7")); // "1001" moves first
     caixaNaCamara(2, 2, QStringLiteral("ID_CAMARA = 7")); // "1002" conflicts
     caixaNaCamara(3, 3, QStringLiteral("ID_CAMARA = 7"));
@@ -177,7 +186,7 @@ TEST_F(TransferenciaTest, AMixingConflictStopsTheRunAndKeepsTheMovesBeforeIt)
     EXPECT_EQ(camaraDaCaixa(3).toLongLong(), 7);
 }
 
-TEST_F(TransferenciaTest, ADatabaseErrorUndoesEveryMoveOfTheRun)
+TEST_F(TransferenciaSqliteTest, ADatabaseErrorUndoesEveryMoveOfTheRun)
 {
     caixaNaCamara(1, 1, QStringLiteral("ID_CAMARA = 7"));
     caixaNaCamara(2, 2, QStringLiteral("ID_CAMARA = 7"));
@@ -189,3 +198,5 @@ TEST_F(TransferenciaTest, ADatabaseErrorUndoesEveryMoveOfTheRun)
     EXPECT_EQ(camaraDaCaixa(1).toLongLong(), 7);
     EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.ENDERECAMENTO_CAIXA")")).toInt(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, TransferenciaTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);

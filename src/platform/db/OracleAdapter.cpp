@@ -4,6 +4,7 @@
 #include "platform/db/OracleAdapterInternal.h"
 #include "platform/db/SqliteDialect.h"
 
+#include <algorithm>
 #include <QHash>
 
 namespace fl::db {
@@ -107,6 +108,31 @@ QString pgOracleFunction(const QString &upper, const QString &asWritten)
     return asWritten;
 }
 
+// A parameter standing alone as a later DECODE result: written with this text it is bound apart
+// and sent untyped, so PostgreSQL gives it the first result's type as Oracle converts it
+// (DECODE(:p, 0, text_column, :p) compares text with text).
+const QString kUntypedParam = QStringLiteral("\x01untyped");
+
+bool isBareParam(const SqlTokens &a)
+{
+    int found = -1;
+    for (int k = 0; k < static_cast<int>(a.size()); ++k) {
+        if (a[k].isSpace())
+            continue;
+        if (found >= 0 || a[k].kind != SqlToken::Param)
+            return false;
+        found = k;
+    }
+    return found >= 0;
+}
+
+void markUntyped(SqlTokens &a)
+{
+    for (SqlToken &t : a)
+        if (t.kind == SqlToken::Param)
+            t.text = kUntypedParam;
+}
+
 // DECODE(e, s1, r1, ..., [default]) -> CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN r1 ... END for
 // PostgreSQL, whose functions take one type per argument while DECODE mixes them; NULL matches
 // NULL, as in Oracle. Nested DECODEs are rewritten too.
@@ -142,6 +168,12 @@ SqlTokens decodeAsCase(const SqlTokens &toks)
         }
         for (SqlTokens &a : args)
             a = decodeAsCase(a);
+        if (!isBareParam(args[2]))
+            for (size_t r = 4; r < args.size(); r += 2)
+                if (isBareParam(args[r]))
+                    markUntyped(args[r]);
+        if (args.size() % 2 == 0 && !isBareParam(args[2]) && isBareParam(args.back()))
+            markUntyped(args.back());
         auto paren = [&](const SqlTokens &a) {
             out.push_back(op("("));
             out.insert(out.end(), a.begin(), a.end());
@@ -177,6 +209,80 @@ SqlTokens decodeAsCase(const SqlTokens &toks)
     return out;
 }
 
+// FROM (SELECT ...) without an alias -> FROM (SELECT ...) fl_sub1 for PostgreSQL 15, which
+// requires one where Oracle does not. A subquery after JOIN or after a comma in the FROM list is
+// treated the same way.
+SqlTokens aliasFromSubqueries(const SqlTokens &toks)
+{
+    static const char *const notAlias[] = {"WHERE", "GROUP",  "ORDER", "HAVING",  "UNION", "INTERSECT", "MINUS",
+                                           "EXCEPT", "JOIN",  "INNER", "LEFT",    "RIGHT", "FULL",      "CROSS",
+                                           "ON",     "CONNECT", "START", "FOR",   "FETCH", "OFFSET",    "LIMIT"};
+    std::vector<int> aliasAfter; // index of each unaliased subquery's closing parenthesis
+    const int n = static_cast<int>(toks.size());
+    for (int i = 0; i < n; ++i) {
+        if (!toks[i].isWord("FROM") && !toks[i].isWord("JOIN") && !toks[i].is(","))
+            continue;
+        const int open = nextSignificant(toks, i + 1);
+        if (open < 0 || !toks[open].is("("))
+            continue;
+        const int first = nextSignificant(toks, open + 1);
+        if (first < 0 || !(toks[first].isWord("SELECT") || toks[first].isWord("WITH")))
+            continue;
+        if (toks[i].is(",")) {
+            // A comma starts a FROM item only when the nearest open FROM/SELECT at this depth is FROM.
+            int depth = 0;
+            bool inFrom = false;
+            for (int k = i - 1; k >= 0; --k) {
+                if (toks[k].is(")"))
+                    ++depth;
+                else if (toks[k].is("(") && depth-- == 0)
+                    break;
+                if (depth == 0 && (toks[k].isWord("FROM") || toks[k].isWord("SELECT") || toks[k].isWord("WHERE") ||
+                                   toks[k].isWord("BY") || toks[k].isWord("HAVING") || toks[k].isWord("ON") ||
+                                   toks[k].isWord("SET") || toks[k].isWord("VALUES"))) {
+                    inFrom = toks[k].isWord("FROM");
+                    break;
+                }
+            }
+            if (!inFrom)
+                continue;
+        }
+        int depth = 0;
+        int close = open + 1;
+        for (; close < n; ++close) {
+            if (toks[close].is("("))
+                ++depth;
+            else if (toks[close].is(")") && depth-- == 0)
+                break;
+        }
+        if (close >= n)
+            continue;
+        const int next = nextSignificant(toks, close + 1);
+        bool aliased = next >= 0 && (toks[next].kind == SqlToken::Ident || toks[next].kind == SqlToken::QuotedIdent);
+        if (aliased && toks[next].kind == SqlToken::Ident)
+            for (const char *w : notAlias)
+                aliased = aliased && !toks[next].isWord(w);
+        if (!aliased)
+            aliasAfter.push_back(close);
+    }
+    if (aliasAfter.empty())
+        return toks;
+    std::sort(aliasAfter.begin(), aliasAfter.end());
+    SqlTokens out;
+    int number = 0;
+    size_t a = 0;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(toks[i]);
+        if (a < aliasAfter.size() && aliasAfter[a] == i) {
+            ++a;
+            const QString alias = QStringLiteral("fl_sub") + QString::number(++number);
+            out.push_back(SqlToken{SqlToken::Space, QStringLiteral(" "), {}});
+            out.push_back(SqlToken{SqlToken::Ident, alias, alias});
+        }
+    }
+    return out;
+}
+
 // One piece of output text.
 struct Piece {
     enum Kind { Space, Open, Close, Word, Other };
@@ -193,7 +299,7 @@ public:
 
     TranslatedStatement run(const SqlTokens &input, const QString &prefix = {})
     {
-        const SqlTokens toks = rewriteExpressions(rewriteOuterJoins(m_pg ? decodeAsCase(input) : input));
+        const SqlTokens toks = rewriteExpressions(rewriteOuterJoins(m_pg ? aliasFromSubqueries(decodeAsCase(input)) : input));
         m_pieces.clear();
         m_sequenceUses.clear();
         m_nextvalSequences.clear();
@@ -207,6 +313,7 @@ public:
         }
         m_bindNames.clear();
         m_bindIndex.clear();
+        m_untyped.clear();
         m_frames.clear();
         m_depth = 0;
         if (!prefix.isEmpty())
@@ -231,6 +338,10 @@ public:
                 // NULL OR col = :x" with x NULL): the test gets a value of its own, read as text.
                 if (m_pg && isNullTest(toks, i))
                     add(Piece::Word, QStringLiteral("CAST(") + bindApart(t.name) + QStringLiteral(" AS text)"));
+                else if (m_pg && t.text == kUntypedParam) {
+                    add(Piece::Word, bindApart(t.name));
+                    m_untyped.push_back(static_cast<int>(m_bindNames.size()) - 1);
+                }
                 else
                     add(Piece::Word, bind(t.name));
                 break;
@@ -259,6 +370,7 @@ public:
         for (const Piece &p : m_pieces)
             st.sql += p.text;
         st.bindNames = m_bindNames;
+        st.untypedBinds = m_untyped;
         if (!m_sequenceUses.isEmpty()) {
             st.stamped = true;
             st.sql.replace(kStampMarker, QLatin1Char('?') + QString::number(m_bindNames.size() + 1));
@@ -519,6 +631,7 @@ private:
     std::vector<Piece> m_pieces;
     std::vector<QString> m_bindNames;
     QHash<QString, int> m_bindIndex;
+    std::vector<int> m_untyped; // PostgreSQL: bindings sent untyped (see kUntypedParam)
     std::vector<OrderFrame> m_frames;
     int m_depth = 0;
     QSet<QString> m_nextvalSequences; // sequences whose NEXTVAL the statement takes

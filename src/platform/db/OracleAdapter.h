@@ -17,6 +17,8 @@ struct TranslatedStatement {
     QString assignTo;               // block step ":x := expr": the parameter receiving the value
     std::vector<QString> fixedValues; // bound after the named ones (?n+1...): values taken out of
                                       // the text so they never stand in SQL (a role password)
+    std::vector<int> untypedBinds;  // PostgreSQL: bindings (0-based) sent as text, typed by the server
+                                    // from where they stand
     bool stamped = false; // takes NEXTVAL: a number of its own execution is bound after the
                           // named parameters (?n+1), so each execution starts its own rows
 };

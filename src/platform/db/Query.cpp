@@ -362,6 +362,17 @@ std::vector<QVariant> Query::boundValues(const TranslatedStatement &st)
     }
     for (const QString &v : st.fixedValues)
         values.push_back(v);
+    // A number the server must type from where it stands goes as its text (texts are sent untyped).
+    for (const int i : st.untypedBinds) {
+        QVariant &v = values[static_cast<size_t>(i)];
+        if (v.isNull() || !v.isValid())
+            continue;
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            v = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        else if (v.canConvert<qint64>() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QDateTime &&
+                 v.typeId() != QMetaType::QByteArray)
+            v = QString::number(v.toLongLong());
+    }
     return values;
 }
 
