@@ -104,6 +104,13 @@ void PlantDbTest::exec(const QString &sql)
     }
 }
 
+QString PlantDbTest::data(double dias) const
+{
+    if (!m_pg)
+        return QString::number(dias, 'g', 17);
+    return QStringLiteral("CAST('%1' AS TIMESTAMP)").arg(fl::db::fromOracleDate(dias).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
 QVariant PlantDbTest::scalar(const QString &sql)
 {
     if (m_pg) {

@@ -37,6 +37,9 @@ protected:
     // they are on the host connection; on PostgreSQL the names become the server's schemas and
     // each statement runs through the library's layer on the same connection.
     void exec(const QString &sql);
+    // A date of the stand-in (days since 1899-12-30, fractions the time of day) as a literal in
+    // set-up text for exec(): the number on SQLite, a timestamp on PostgreSQL.
+    QString data(double dias) const;
     // First column of the first row; invalid QVariant for no row / NULL. A date comes back as
     // the stand-in stores it: days since 1899-12-30.
     QVariant scalar(const QString &sql);
