@@ -17,6 +17,8 @@ int chainEnd(const SqlTokens &toks, int start);
 // Rewrites the simple Oracle outer joins of every query level (FROM a x, b y WHERE
 // x.k = y.k(+) AND ...) into LEFT JOINs. Returns the tokens unchanged when there is no "(+)".
 SqlTokens rewriteOuterJoins(const SqlTokens &toks);
+// PostgreSQL: names each subquery in FROM that has no alias (Oracle needs none).
+SqlTokens aliasFromSubqueries(const SqlTokens &toks);
 
 // Rewrites the operators of every expression for Oracle's meanings on SQLite:
 //  - a + b, a - b, a * b, a / b -> ora_add/ora_sub/ora_mul/ora_div(a, b) (NUMBER arithmetic:

@@ -248,4 +248,78 @@ SqlTokens rewriteOuterJoins(const SqlTokens &input)
     }
 }
 
+// FROM (SELECT ...) without an alias -> FROM (SELECT ...) fl_sub1 for PostgreSQL 15, which
+// requires one where Oracle does not. A subquery after JOIN or after a comma in the FROM list is
+// treated the same way.
+SqlTokens aliasFromSubqueries(const SqlTokens &toks)
+{
+    static const char *const notAlias[] = {"WHERE", "GROUP",  "ORDER", "HAVING",  "UNION", "INTERSECT", "MINUS",
+                                           "EXCEPT", "JOIN",  "INNER", "LEFT",    "RIGHT", "FULL",      "CROSS",
+                                           "ON",     "CONNECT", "START", "FOR",   "FETCH", "OFFSET",    "LIMIT"};
+    std::vector<int> aliasAfter; // index of each unaliased subquery's closing parenthesis
+    const int n = static_cast<int>(toks.size());
+    for (int i = 0; i < n; ++i) {
+        if (!toks[i].isWord("FROM") && !toks[i].isWord("JOIN") && !toks[i].is(","))
+            continue;
+        const int open = nextSignificant(toks, i + 1);
+        if (open < 0 || !toks[open].is("("))
+            continue;
+        const int first = nextSignificant(toks, open + 1);
+        if (first < 0 || !(toks[first].isWord("SELECT") || toks[first].isWord("WITH")))
+            continue;
+        if (toks[i].is(",")) {
+            // A comma starts a FROM item only when the nearest open FROM/SELECT at this depth is FROM.
+            int depth = 0;
+            bool inFrom = false;
+            for (int k = i - 1; k >= 0; --k) {
+                if (toks[k].is(")"))
+                    ++depth;
+                else if (toks[k].is("(") && depth-- == 0)
+                    break;
+                if (depth == 0 && (toks[k].isWord("FROM") || toks[k].isWord("SELECT") || toks[k].isWord("WHERE") ||
+                                   toks[k].isWord("BY") || toks[k].isWord("HAVING") || toks[k].isWord("ON") ||
+                                   toks[k].isWord("SET") || toks[k].isWord("VALUES"))) {
+                    inFrom = toks[k].isWord("FROM");
+                    break;
+                }
+            }
+            if (!inFrom)
+                continue;
+        }
+        int depth = 0;
+        int close = open + 1;
+        for (; close < n; ++close) {
+            if (toks[close].is("("))
+                ++depth;
+            else if (toks[close].is(")") && depth-- == 0)
+                break;
+        }
+        if (close >= n)
+            continue;
+        const int next = nextSignificant(toks, close + 1);
+        bool aliased = next >= 0 && (toks[next].kind == SqlToken::Ident || toks[next].kind == SqlToken::QuotedIdent);
+        if (aliased && toks[next].kind == SqlToken::Ident)
+            for (const char *w : notAlias)
+                aliased = aliased && !toks[next].isWord(w);
+        if (!aliased)
+            aliasAfter.push_back(close);
+    }
+    if (aliasAfter.empty())
+        return toks;
+    std::sort(aliasAfter.begin(), aliasAfter.end());
+    SqlTokens out;
+    int number = 0;
+    size_t a = 0;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(toks[i]);
+        if (a < aliasAfter.size() && aliasAfter[a] == i) {
+            ++a;
+            const QString alias = QStringLiteral("fl_sub") + QString::number(++number);
+            out.push_back(SqlToken{SqlToken::Space, QStringLiteral(" "), {}});
+            out.push_back(SqlToken{SqlToken::Ident, alias, alias});
+        }
+    }
+    return out;
+}
+
 } // namespace fl::db::detail
