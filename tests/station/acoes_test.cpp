@@ -18,20 +18,25 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <libpq-fe.h>
 
 using namespace fl::station;
 using namespace fl::ui::testing;
 
 namespace {
 
-class Acoes : public CopiaPlantTest {
+// Each case runs on the SQLite plant and on a plant database on the PostgreSQL cluster.
+class Acoes : public CopiaPlantTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     void SetUp() override
     {
         CopiaPlantTest::SetUp();
-        hostdb::setUserPassword(m_host, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo"), 100000);
-        hostdb::setUserPassword(m_host, QStringLiteral("OPERADOR"), QStringLiteral("senha"), 100000);
-        hostdb::setUserPassword(m_host, QStringLiteral("REIMPRIME"), QStringLiteral("senha"), 100000);
+        if (HasFatalFailure())
+            return;
+        senhaUsuario(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo"));
+        senhaUsuario(QStringLiteral("OPERADOR"), QStringLiteral("senha"));
+        senhaUsuario(QStringLiteral("REIMPRIME"), QStringLiteral("senha"));
         exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PARAMETROS" SET QUANTIDADE_SEGUNDA_VIA = 2, ID_MOTIVO_ESTORNO = 1, LIMITE_TEMPO_ESTORNO_ETIQUETA = 300)"));
         m_ctx.codigoEmpresa = 1;
         m_ctx.idTabelaPcp = 100;
@@ -39,6 +44,19 @@ protected:
         m_ctx.nomeTerminal = QStringLiteral("EST01");
         m_ctx.portaImpressora = QStringLiteral("LPT1");
         m_ctx.iniciaJob = [this](const TEtiqueta &e) { m_jobs << e; };
+    }
+    void senhaUsuario(const QString &usuario, const QString &senha)
+    {
+        if (!m_pg) {
+            hostdb::setUserPassword(m_host, usuario, senha, 100000);
+            return;
+        }
+        // As the server's administrator sets it.
+        const QByteArray u = usuario.toUtf8(), s = senha.toUtf8();
+        const char *valores[] = {u.constData(), s.constData()};
+        PGresult *r = PQexecParams(m_pg, "SELECT floorline.set_user_password($1, $2, 100000)", 2, nullptr, valores, nullptr, nullptr, 0);
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
     }
     static ModalScript::Action senha(const QString &usuario, const QString &senha)
     {
@@ -77,7 +95,9 @@ protected:
 
 } // namespace
 
-TEST_F(Acoes, AChosenLabelIsReversedOnlyWithTheReversalRight)
+INSTANTIATE_TEST_SUITE_P(Backends, Acoes, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
+
+TEST_P(Acoes, AChosenLabelIsReversedOnlyWithTheReversalRight)
 {
     caixa(QStringLiteral("000001007"), QStringLiteral("EST02"));
     // Without a configured permission: the warning, and no dialog.
@@ -110,7 +130,7 @@ TEST_F(Acoes, AChosenLabelIsReversedOnlyWithTheReversalRight)
               QStringLiteral("000001007|2"));
 }
 
-TEST_F(Acoes, TheDialogRefusesAMissingOrUnknownReason)
+TEST_P(Acoes, TheDialogRefusesAMissingOrUnknownReason)
 {
     caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
     m_ctx.direito = direitoEstorno(1, QStringLiteral("SUPERVISOR"));
@@ -131,7 +151,7 @@ TEST_F(Acoes, TheDialogRefusesAMissingOrUnknownReason)
     EXPECT_EQ(estornadas(), 0);
 }
 
-TEST_F(Acoes, TheLastLabelReversalTakesThisWorkstationsNewestBox)
+TEST_P(Acoes, TheLastLabelReversalTakesThisWorkstationsNewestBox)
 {
     const qint64 minha = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 60);
     caixa(QStringLiteral("000002007"), QStringLiteral("EST02"), 10);
@@ -153,7 +173,7 @@ TEST_F(Acoes, TheLastLabelReversalTakesThisWorkstationsNewestBox)
     EXPECT_EQ(estornadas(), 1);
 }
 
-TEST_F(Acoes, AReprintNeedsASuccessfulLoginAndTheRight)
+TEST_P(Acoes, AReprintNeedsASuccessfulLoginAndTheRight)
 {
     caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 60);
     caixa(QStringLiteral("000002007"), QStringLiteral("EST02"), 10);
@@ -193,7 +213,7 @@ TEST_F(Acoes, AReprintNeedsASuccessfulLoginAndTheRight)
     EXPECT_FALSE(m_jobs[0].idLoteEntrada.isValid());
 }
 
-TEST_F(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
+TEST_P(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
 {
     const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
     exec(QStringLiteral(R"(UPDATE "TARVO_PCP.LOTE_ENTRADA" SET SEGUNDA_VIA = 1;
@@ -260,7 +280,7 @@ TEST_F(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
     EXPECT_EQ(leitorFechado, 2);
 }
 
-TEST_F(Acoes, TheDialogReadsBarcodesAndPreLabels)
+TEST_P(Acoes, TheDialogReadsBarcodesAndPreLabels)
 {
     exec(QStringLiteral(R"(
 INSERT INTO "TARVO_PCP.PARAMETRO_CODIGO_BARRAS" (ID_PARAMETRO_CODIGO_BARRAS, CODIGO_EMPRESA, CAMPO_CHAVE) VALUES (1, 1, 12);
