@@ -5,6 +5,8 @@
 #include "station/CopiaPlant.h"
 
 #include "hostdb/Users.h"
+#include "labels/jobs/TGeraEtiquetaTesteira.h"
+#include "labels_jobs/Sinks.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/testing/ModalScript.h"
@@ -12,6 +14,7 @@
 #include "station/SegundaViaPallet.h"
 #include "station/U_ImpressaoEtiquetasDetalhe.h"
 #include "station/rules/PalletEstacao.h"
+#include "station/rules/SegundaVia.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -278,6 +281,71 @@ TEST_P(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
     EXPECT_TRUE(script.finished()) << script.report().toStdString();
     EXPECT_EQ(recusa, QStringLiteral("Usuário sem permissão para emitir segunda via de etiqueta!\nVerifique as permissões no cadastro de funcionário!"));
     EXPECT_EQ(leitorFechado, 2);
+}
+
+TEST_P(Acoes, CopiesAndReprintsArePrintedByRealJobsAndTheirRecordsCountTowardsTheLimit)
+{
+    // Both screens start the real label job, at a TCP printer; each copy job records its row.
+    TcpSink sink;
+    QList<fl::labels::LabelJobHandle> jobs;
+    auto imprime = [&](const TEtiqueta &e) {
+        TEtiqueta copia = e;
+        copia.portaImpressora = sink.port();
+        jobs << fl::labels::TGeraEtiquetaTesteira::CriarEtq(copia);
+    };
+    m_ctx.iniciaJob = imprime;
+    m_ctx.usuarioLogin = QStringLiteral("SUPERVISOR");
+    ContextoPalletSegundaVia pallet;
+    pallet.quantidadeSegundaVia = 2;
+    pallet.iniciaJob = imprime;
+    const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 30);
+
+    for (int tela = 0; tela < 2; ++tela) {
+        SCOPED_TRACE(tela);
+        ModalScript script;
+        script.expect(QStringLiteral("F_VerificaSenha"), senha(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")))
+            .expect(QStringLiteral("F_ImpressaoEtiquetasDetalhe"), etiqueta(QStringLiteral("000001007"), QStringLiteral("Edit3"), QStringLiteral("1")));
+        if (tela == 0)
+            segundaViaEstacao(m_ctx);
+        else
+            segundaViaPallet(pallet);
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+        ASSERT_EQ(jobs.size(), tela + 1);
+        ASSERT_TRUE(jobs.last().wait(30000));
+    }
+    ASSERT_TRUE(sink.waitFor(2));
+    EXPECT_EQ(quantidadeSegundasVias(id), 2);
+    EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.SEGUNDA_VIA" WHERE ID_LOTE_ENTRADA = %1 AND ID_MOTIVO_SEGUNDA_VIA = 1)").arg(id))
+                  .toLongLong(),
+              2);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+
+    // The two recorded copies reach the limit: the third is refused and prints nothing.
+    QString limite;
+    {
+        ModalScript script;
+        script.expect(QStringLiteral("F_VerificaSenha"), senha(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")))
+            .expect(QStringLiteral("F_ImpressaoEtiquetasDetalhe"), etiqueta(QStringLiteral("000001007"), QStringLiteral("Edit3"), QStringLiteral("1")))
+            .expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), mensagem(&limite));
+        segundaViaEstacao(m_ctx);
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    }
+    EXPECT_EQ(limite, QStringLiteral("A quantidade permitida de 2° Via para etiqueta \"000001007\" foi atingida. Limite: 2"));
+    EXPECT_EQ(jobs.size(), 2);
+
+    // A reprint of the last label prints it again and records no copy.
+    {
+        ModalScript script;
+        script.expect(QStringLiteral("F_VerificaSenha"), senha(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")));
+        reimprimeUltimaEtiqueta(m_ctx);
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    }
+    ASSERT_EQ(jobs.size(), 3);
+    ASSERT_TRUE(jobs.last().wait(30000));
+    ASSERT_TRUE(sink.waitFor(3));
+    EXPECT_TRUE(sink.labels().last().contains("000001007"));
+    EXPECT_EQ(quantidadeSegundasVias(id), 2);
+    EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA")), 1);
 }
 
 TEST_P(Acoes, TheDialogReadsBarcodesAndPreLabels)
