@@ -5,7 +5,9 @@
 #include "labels/MensagemJob.h"
 #include "labels/jobs/JobRegistry.h"
 #include "labels/jobs/TGeraEtiquetaTesteira.h"
+#include "platform/db/DbError.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/Query.h"
 
 #include <QSettings>
 #include <sqlite3.h>
@@ -23,12 +25,21 @@ void JobPlantTest::SetUp()
         s.setValue(QStringLiteral("ports/LPT1"), m_fifo);
     }
     qputenv("FLOORLINE_CONFIG", ini.toLocal8Bit());
-    hostdb::enableForAllConnections();
-    m_host = hostdb::openPlantDatabase(m_file);
-    ASSERT_NE(m_host, nullptr);
-    if (m_attachDataBase) {
-        m_db = std::make_unique<fl::db::Database>(QStringLiteral("Data_Base"));
-        m_db->attach(m_host);
+    if (backend() == PlantBackend::Postgres) {
+        // A database of this test on the suite's cluster; jobs connect to it with the session's
+        // login. No plant file.
+        m_file.clear();
+        PlantDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+    } else {
+        hostdb::enableForAllConnections();
+        m_host = hostdb::openPlantDatabase(m_file);
+        ASSERT_NE(m_host, nullptr);
+        if (m_attachDataBase) {
+            m_db = std::make_unique<fl::db::Database>(QStringLiteral("Data_Base"));
+            m_db->attach(m_host);
+        }
     }
     exec(QStringLiteral(R"(
 INSERT INTO "TARVO_FIS.EMPRESA" (CODIGO_EMPRESA, RAZAO_SOCIAL, SIF) VALUES (1, 'FRIGORIFICO TESTE LTDA', '1234');
@@ -77,14 +88,29 @@ TEtiqueta JobPlantTest::etiquetaCaixa(const QString &porta) const
 
 void JobPlantTest::addLayoutZPL(int id, int enchimento, bool ativo)
 {
+    const QByteArray sql = "SELECT :NUMERO_CAIXA NUMERO_CAIXA, :CODIGO_PRODUTO CODIGO_PRODUTO, :PESO PESO FROM DUAL";
+    const QByteArray zpl = "^XA^FO50,50^FD<<NUMERO_CAIXA>>^FS^FO50,100^FD<<CODIGO_PRODUTO>>^FS^FO50,150^FD<<PESO>>^FS"
+                           + QByteArray(enchimento, 'x') + "^XZ";
+    if (m_pg) {
+        try {
+            fl::db::Query q(m_db->name());
+            q.setSql(QStringLiteral("INSERT INTO TARVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+                                    "VALUES (:ID, 'CAIXA ZPL', :ATIVO, 1, :SQL, :ZPL)"));
+            q.param(QStringLiteral("ID")).setValue(id);
+            q.param(QStringLiteral("ATIVO")).setValue(ativo ? 1 : 0);
+            q.param(QStringLiteral("SQL")).setText(QString::fromUtf8(sql));
+            q.param(QStringLiteral("ZPL")).setText(QString::fromUtf8(zpl));
+            q.execSql();
+        } catch (const fl::db::DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        return;
+    }
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(m_host,
                        "INSERT INTO \"TARVO_VEN.LAYOUT_EXP\" (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
                        "VALUES (?, 'CAIXA ZPL', ?, 1, ?, ?)",
                        -1, &st, nullptr);
-    const QByteArray sql = "SELECT :NUMERO_CAIXA NUMERO_CAIXA, :CODIGO_PRODUTO CODIGO_PRODUTO, :PESO PESO FROM DUAL";
-    const QByteArray zpl = "^XA^FO50,50^FD<<NUMERO_CAIXA>>^FS^FO50,100^FD<<CODIGO_PRODUTO>>^FS^FO50,150^FD<<PESO>>^FS"
-                           + QByteArray(enchimento, 'x') + "^XZ";
     sqlite3_bind_int(st, 1, id);
     sqlite3_bind_int(st, 2, ativo ? 1 : 0);
     sqlite3_bind_text(st, 3, sql.constData(), -1, SQLITE_TRANSIENT);

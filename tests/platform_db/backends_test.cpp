@@ -203,6 +203,11 @@ TEST_P(BackendsTest, AnOptionalFilterTestedForNullTakesAnyValueOrNone)
         {"SELECT ID FROM TARVO_PCP.PALETE WHERE (:f IS NULL OR CODIGO_TEXTO = :f) ORDER BY ID", QVariant(QStringLiteral("7")), "3"},
         {"SELECT COUNT(*) FROM DUAL WHERE :f IS NOT NULL", QVariant(QStringLiteral("x")), "1"},
         {"SELECT COUNT(*) FROM DUAL WHERE :f IS NOT NULL", QVariant(), "0"},
+        // DECODE of the value against '' (a NULL): any value or none.
+        {"SELECT COUNT(*) FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = DECODE(:f, '', CODIGO_TEXTO, :f)", QVariant(), "2"},
+        {"SELECT COUNT(*) FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = DECODE(:f, '', CODIGO_TEXTO, :f)", QVariant(QStringLiteral("7")), "1"},
+        // One text value in a select list and against a varchar column: each use takes its own type.
+        {"SELECT :f, ID FROM TARVO_PCP.PALETE WHERE CODIGO_TEXTO = :f", QVariant(QStringLiteral("7")), "7|3"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.sql) + " with " + c.value.toString().toStdString());
@@ -243,6 +248,22 @@ TEST_P(BackendsTest, ADecodeResultTakesTheFirstResultsType)
             ADD_FAILURE() << "DbError: " << e.message().toStdString();
         }
     }
+}
+
+TEST_P(BackendsTest, AValueUsedTwiceTakesTheTypeOfEachPlace)
+{
+    // INSERT ... SELECT with the value written to a column and compared with a varchar column,
+    // and an integer written and compared with a number column: inserted once, then not again.
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Query q;
+        q.setSql(QStringLiteral("INSERT INTO TARVO_PCP.PALETE (ID, CODIGO_TEXTO) SELECT :id, :texto FROM DUAL "
+                                "WHERE NOT EXISTS (SELECT 1 FROM TARVO_PCP.PALETE X WHERE X.CODIGO_TEXTO = :texto OR X.ID = :id)"));
+        q.param(QStringLiteral("id")).setInteger(9);
+        q.param(QStringLiteral("texto")).setText(QStringLiteral("0099"));
+        EXPECT_EQ(q.execSql(), vez == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, CODIGO_TEXTO FROM TARVO_PCP.PALETE WHERE ID = 9")), QStringLiteral("9|0099"));
 }
 
 TEST_P(BackendsTest, BlocksRunAsOneTransactionAndKeepTheRefusalText)

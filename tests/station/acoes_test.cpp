@@ -5,6 +5,8 @@
 #include "station/CopiaPlant.h"
 
 #include "hostdb/Users.h"
+#include "labels/jobs/TGeraEtiquetaTesteira.h"
+#include "labels_jobs/Sinks.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/testing/ModalScript.h"
@@ -12,26 +14,32 @@
 #include "station/SegundaViaPallet.h"
 #include "station/U_ImpressaoEtiquetasDetalhe.h"
 #include "station/rules/PalletEstacao.h"
+#include "station/rules/SegundaVia.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <libpq-fe.h>
 
 using namespace fl::station;
 using namespace fl::ui::testing;
 
 namespace {
 
-class Acoes : public CopiaPlantTest {
+// Each case runs on the SQLite plant and on a plant database on the PostgreSQL cluster.
+class Acoes : public CopiaPlantTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     void SetUp() override
     {
         CopiaPlantTest::SetUp();
-        hostdb::setUserPassword(m_host, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo"), 100000);
-        hostdb::setUserPassword(m_host, QStringLiteral("OPERADOR"), QStringLiteral("senha"), 100000);
-        hostdb::setUserPassword(m_host, QStringLiteral("REIMPRIME"), QStringLiteral("senha"), 100000);
+        if (HasFatalFailure())
+            return;
+        senhaUsuario(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo"));
+        senhaUsuario(QStringLiteral("OPERADOR"), QStringLiteral("senha"));
+        senhaUsuario(QStringLiteral("REIMPRIME"), QStringLiteral("senha"));
         exec(QStringLiteral(R"(UPDATE "TARVO_PCP.PARAMETROS" SET QUANTIDADE_SEGUNDA_VIA = 2, ID_MOTIVO_ESTORNO = 1, LIMITE_TEMPO_ESTORNO_ETIQUETA = 300)"));
         m_ctx.codigoEmpresa = 1;
         m_ctx.idTabelaPcp = 100;
@@ -39,6 +47,19 @@ protected:
         m_ctx.nomeTerminal = QStringLiteral("EST01");
         m_ctx.portaImpressora = QStringLiteral("LPT1");
         m_ctx.iniciaJob = [this](const TEtiqueta &e) { m_jobs << e; };
+    }
+    void senhaUsuario(const QString &usuario, const QString &senha)
+    {
+        if (!m_pg) {
+            hostdb::setUserPassword(m_host, usuario, senha, 100000);
+            return;
+        }
+        // As the server's administrator sets it.
+        const QByteArray u = usuario.toUtf8(), s = senha.toUtf8();
+        const char *valores[] = {u.constData(), s.constData()};
+        PGresult *r = PQexecParams(m_pg, "SELECT floorline.set_user_password($1, $2, 100000)", 2, nullptr, valores, nullptr, nullptr, 0);
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
     }
     static ModalScript::Action senha(const QString &usuario, const QString &senha)
     {
@@ -77,7 +98,9 @@ protected:
 
 } // namespace
 
-TEST_F(Acoes, AChosenLabelIsReversedOnlyWithTheReversalRight)
+INSTANTIATE_TEST_SUITE_P(Backends, Acoes, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
+
+TEST_P(Acoes, AChosenLabelIsReversedOnlyWithTheReversalRight)
 {
     caixa(QStringLiteral("000001007"), QStringLiteral("EST02"));
     // Without a configured permission: the warning, and no dialog.
@@ -110,7 +133,7 @@ TEST_F(Acoes, AChosenLabelIsReversedOnlyWithTheReversalRight)
               QStringLiteral("000001007|2"));
 }
 
-TEST_F(Acoes, TheDialogRefusesAMissingOrUnknownReason)
+TEST_P(Acoes, TheDialogRefusesAMissingOrUnknownReason)
 {
     caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
     m_ctx.direito = direitoEstorno(1, QStringLiteral("SUPERVISOR"));
@@ -131,7 +154,7 @@ TEST_F(Acoes, TheDialogRefusesAMissingOrUnknownReason)
     EXPECT_EQ(estornadas(), 0);
 }
 
-TEST_F(Acoes, TheLastLabelReversalTakesThisWorkstationsNewestBox)
+TEST_P(Acoes, TheLastLabelReversalTakesThisWorkstationsNewestBox)
 {
     const qint64 minha = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 60);
     caixa(QStringLiteral("000002007"), QStringLiteral("EST02"), 10);
@@ -153,7 +176,7 @@ TEST_F(Acoes, TheLastLabelReversalTakesThisWorkstationsNewestBox)
     EXPECT_EQ(estornadas(), 1);
 }
 
-TEST_F(Acoes, AReprintNeedsASuccessfulLoginAndTheRight)
+TEST_P(Acoes, AReprintNeedsASuccessfulLoginAndTheRight)
 {
     caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 60);
     caixa(QStringLiteral("000002007"), QStringLiteral("EST02"), 10);
@@ -193,7 +216,7 @@ TEST_F(Acoes, AReprintNeedsASuccessfulLoginAndTheRight)
     EXPECT_FALSE(m_jobs[0].idLoteEntrada.isValid());
 }
 
-TEST_F(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
+TEST_P(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
 {
     const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
     exec(QStringLiteral(R"(UPDATE "TARVO_PCP.LOTE_ENTRADA" SET SEGUNDA_VIA = 1;
@@ -260,7 +283,72 @@ TEST_F(Acoes, SecondCopiesStopAtTheLimitOnBothScreens)
     EXPECT_EQ(leitorFechado, 2);
 }
 
-TEST_F(Acoes, TheDialogReadsBarcodesAndPreLabels)
+TEST_P(Acoes, CopiesAndReprintsArePrintedByRealJobsAndTheirRecordsCountTowardsTheLimit)
+{
+    // Both screens start the real label job, at a TCP printer; each copy job records its row.
+    TcpSink sink;
+    QList<fl::labels::LabelJobHandle> jobs;
+    auto imprime = [&](const TEtiqueta &e) {
+        TEtiqueta copia = e;
+        copia.portaImpressora = sink.port();
+        jobs << fl::labels::TGeraEtiquetaTesteira::CriarEtq(copia);
+    };
+    m_ctx.iniciaJob = imprime;
+    m_ctx.usuarioLogin = QStringLiteral("SUPERVISOR");
+    ContextoPalletSegundaVia pallet;
+    pallet.quantidadeSegundaVia = 2;
+    pallet.iniciaJob = imprime;
+    const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 30);
+
+    for (int tela = 0; tela < 2; ++tela) {
+        SCOPED_TRACE(tela);
+        ModalScript script;
+        script.expect(QStringLiteral("F_VerificaSenha"), senha(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")))
+            .expect(QStringLiteral("F_ImpressaoEtiquetasDetalhe"), etiqueta(QStringLiteral("000001007"), QStringLiteral("Edit3"), QStringLiteral("1")));
+        if (tela == 0)
+            segundaViaEstacao(m_ctx);
+        else
+            segundaViaPallet(pallet);
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+        ASSERT_EQ(jobs.size(), tela + 1);
+        ASSERT_TRUE(jobs.last().wait(30000));
+    }
+    ASSERT_TRUE(sink.waitFor(2));
+    EXPECT_EQ(quantidadeSegundasVias(id), 2);
+    EXPECT_EQ(scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "TARVO_PCP.SEGUNDA_VIA" WHERE ID_LOTE_ENTRADA = %1 AND ID_MOTIVO_SEGUNDA_VIA = 1)").arg(id))
+                  .toLongLong(),
+              2);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+
+    // The two recorded copies reach the limit: the third is refused and prints nothing.
+    QString limite;
+    {
+        ModalScript script;
+        script.expect(QStringLiteral("F_VerificaSenha"), senha(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")))
+            .expect(QStringLiteral("F_ImpressaoEtiquetasDetalhe"), etiqueta(QStringLiteral("000001007"), QStringLiteral("Edit3"), QStringLiteral("1")))
+            .expect(QStringLiteral("F_ImpressaoEtiquetasMensagem"), mensagem(&limite));
+        segundaViaEstacao(m_ctx);
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    }
+    EXPECT_EQ(limite, QStringLiteral("A quantidade permitida de 2° Via para etiqueta \"000001007\" foi atingida. Limite: 2"));
+    EXPECT_EQ(jobs.size(), 2);
+
+    // A reprint of the last label prints it again and records no copy.
+    {
+        ModalScript script;
+        script.expect(QStringLiteral("F_VerificaSenha"), senha(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")));
+        reimprimeUltimaEtiqueta(m_ctx);
+        EXPECT_TRUE(script.finished()) << script.report().toStdString();
+    }
+    ASSERT_EQ(jobs.size(), 3);
+    ASSERT_TRUE(jobs.last().wait(30000));
+    ASSERT_TRUE(sink.waitFor(3));
+    EXPECT_TRUE(sink.labels().last().contains("000001007"));
+    EXPECT_EQ(quantidadeSegundasVias(id), 2);
+    EXPECT_EQ(count(QStringLiteral("TARVO_PCP.LOTE_ENTRADA")), 1);
+}
+
+TEST_P(Acoes, TheDialogReadsBarcodesAndPreLabels)
 {
     exec(QStringLiteral(R"(
 INSERT INTO "TARVO_PCP.PARAMETRO_CODIGO_BARRAS" (ID_PARAMETRO_CODIGO_BARRAS, CODIGO_EMPRESA, CAMPO_CHAVE) VALUES (1, 1, 12);

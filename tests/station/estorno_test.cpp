@@ -11,8 +11,10 @@ using namespace fl::station;
 
 namespace {
 
-class EstornoTest : public CopiaPlantTest {
+// Each case runs on the SQLite plant and on a plant database on the PostgreSQL cluster.
+class EstornoTest : public CopiaPlantTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     // A box with everything that points at it: a shelf slot, an internal label, an automatic
     // production record and a manufacturing process.
     qint64 caixaComVinculos(const QString &numero)
@@ -31,9 +33,9 @@ INSERT INTO "TARVO_PCP.SAIDA_PRODUCAO_PROCESSOS" (ID_SAIDA_PRODUCAO_PROCESSOS, I
     QString vinculos()
     {
         return scalar(QStringLiteral(
-                          R"(SELECT COALESCE((SELECT ID_LOTE_ENTRADA FROM "TARVO_PCP.ITEM_PRATELEIRA"), 'null') || '|' ||
-                                    COALESCE((SELECT ID_LOTE_ENTRADA FROM "TARVO_PCP.ETIQUETA_INTERNA"), 'null') || '|' ||
-                                    COALESCE((SELECT ID_LOTE_ENTRADA FROM "TARVO_PCP.PRODUCAO_AUTOMATICA"), 'null') || '|' ||
+                          R"(SELECT COALESCE(CAST((SELECT ID_LOTE_ENTRADA FROM "TARVO_PCP.ITEM_PRATELEIRA") AS TEXT), 'null') || '|' ||
+                                    COALESCE(CAST((SELECT ID_LOTE_ENTRADA FROM "TARVO_PCP.ETIQUETA_INTERNA") AS TEXT), 'null') || '|' ||
+                                    COALESCE(CAST((SELECT ID_LOTE_ENTRADA FROM "TARVO_PCP.PRODUCAO_AUTOMATICA") AS TEXT), 'null') || '|' ||
                                     (SELECT COUNT(*) FROM "TARVO_PCP.SAIDA_PRODUCAO_PROCESSOS") || '|' ||
                                     (SELECT COUNT(*) FROM "TARVO_PCP.LOTE_ENTRADA") || '|' ||
                                     (SELECT COUNT(*) FROM "TARVO_PCP.LOTE_ENTRADA_ESTORNO"))"))
@@ -43,7 +45,9 @@ INSERT INTO "TARVO_PCP.SAIDA_PRODUCAO_PROCESSOS" (ID_SAIDA_PRODUCAO_PROCESSOS, I
 
 } // namespace
 
-TEST_F(EstornoTest, RightsComeFromTheEmployeeAndTheReversalPermission)
+INSTANTIATE_TEST_SUITE_P(Backends, EstornoTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
+
+TEST_P(EstornoTest, RightsComeFromTheEmployeeAndTheReversalPermission)
 {
     struct Caso {
         const char *usuario;
@@ -69,7 +73,7 @@ TEST_F(EstornoTest, RightsComeFromTheEmployeeAndTheReversalPermission)
     }
 }
 
-TEST_F(EstornoTest, CopiesNeedASuccessfulLoginAndTheRight)
+TEST_P(EstornoTest, CopiesNeedASuccessfulLoginAndTheRight)
 {
     // Not connected: nothing happens and nothing is said, whoever was typed.
     EXPECT_FALSE(autorizaCopia(TipoCopia::SegundaVia, false, QStringLiteral("SUPERVISOR")).prossegue);
@@ -88,7 +92,7 @@ TEST_F(EstornoTest, CopiesNeedASuccessfulLoginAndTheRight)
                                                     "cadastro de Funcionários, aba \"Produção\"!"));
 }
 
-TEST_F(EstornoTest, TheLastLabelIsTheNewestOfThisWorkstationOnly)
+TEST_P(EstornoTest, TheLastLabelIsTheNewestOfThisWorkstationOnly)
 {
     caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 60);
     const qint64 minha = caixa(QStringLiteral("000002007"), QStringLiteral("EST01"), 30);
@@ -114,7 +118,7 @@ TEST_F(EstornoTest, TheLastLabelIsTheNewestOfThisWorkstationOnly)
     EXPECT_EQ(ultimaCaixaEstacao(1, 100, QStringLiteral("P"), QStringLiteral("EST01"))->numeroCaixa, QStringLiteral("000001007"));
 }
 
-TEST_F(EstornoTest, AReversalFreesEverythingThatPointedAtTheBoxWithTheBoundReason)
+TEST_P(EstornoTest, AReversalFreesEverythingThatPointedAtTheBoxWithTheBoundReason)
 {
     const qint64 id = caixaComVinculos(QStringLiteral("000001007"));
     PedidoEstorno p;
@@ -130,7 +134,7 @@ TEST_F(EstornoTest, AReversalFreesEverythingThatPointedAtTheBoxWithTheBoundReaso
               QStringLiteral("REGISTRO ESTORNADO - < ERRO D'OPERADOR > "));
 }
 
-TEST_F(EstornoTest, AFailureInTheMiddleLeavesEverythingAsItWas)
+TEST_P(EstornoTest, AFailureInTheMiddleLeavesEverythingAsItWas)
 {
     const qint64 id = caixaComVinculos(QStringLiteral("000001007"));
     const QString antes = vinculos();
@@ -154,7 +158,7 @@ TEST_F(EstornoTest, AFailureInTheMiddleLeavesEverythingAsItWas)
     EXPECT_FALSE(m_db->inTransaction());
 }
 
-TEST_F(EstornoTest, TheLastLabelTimeLimit)
+TEST_P(EstornoTest, TheLastLabelTimeLimit)
 {
     const QDateTime feita = agora().addSecs(-200);
     struct Caso {
@@ -168,12 +172,16 @@ TEST_F(EstornoTest, TheLastLabelTimeLimit)
     }
     EXPECT_EQ(recusaTempoEstorno(200, 120, feita).texto,
               QStringLiteral("ATENÇÃO: Não foi possível estornar a útlima etiqueta produzida.\rA mesma ultrapassou o limite de "
-                             "120 segundos parametrizados. Data Produção Etiqueta: 15/12/2026 09:56:40!"));
+                             "120 segundos parametrizados. Data Produção Etiqueta: %1!")
+                  .arg(m_pg ? feita.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QStringLiteral("15/12/2026 09:56:40")));
     caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 200);
-    EXPECT_EQ(segundosDesdeEtiqueta(*caixaPorNumero(QStringLiteral("000001007"))), 200);
+    if (!m_pg) // the server's clock keeps running
+        EXPECT_EQ(segundosDesdeEtiqueta(*caixaPorNumero(QStringLiteral("000001007"))), 200);
+    else
+        EXPECT_GE(segundosDesdeEtiqueta(*caixaPorNumero(QStringLiteral("000001007"))), 200);
 }
 
-TEST_F(EstornoTest, TheChecksOfAChosenAndOfTheLastLabel)
+TEST_P(EstornoTest, TheChecksOfAChosenAndOfTheLastLabel)
 {
     const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
     auto com = [&](const QString &set) {
@@ -214,7 +222,7 @@ TEST_F(EstornoTest, TheChecksOfAChosenAndOfTheLastLabel)
         EXPECT_EQ(fraseOrigem(QString::fromLatin1(o.codigo)), QString::fromUtf8(o.frase));
 }
 
-TEST_F(EstornoTest, AFinishedPalletOfSeveralBoxesAsksFirst)
+TEST_P(EstornoTest, AFinishedPalletOfSeveralBoxesAsksFirst)
 {
     exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.PALLET" (ID_PALLET, SITUACAO, ORIGEM, ID_ITEM_TABELA_PCP) VALUES (50, 'C', 'P', 1000), (51, 'I', 'P', 1000))"));
     caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 0, 50);

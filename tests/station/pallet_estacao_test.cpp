@@ -14,11 +14,15 @@ using namespace fl::station;
 
 namespace {
 
-class PalletEstacaoTest : public CopiaPlantTest {
+// Each case runs on the SQLite plant and on a plant database on the PostgreSQL cluster.
+class PalletEstacaoTest : public CopiaPlantTest, public ::testing::WithParamInterface<PlantBackend> {
 protected:
+    PlantBackend backend() const override { return GetParam(); }
     void SetUp() override
     {
         CopiaPlantTest::SetUp();
+        if (HasFatalFailure())
+            return;
         exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP"
                                   SET IMPRIME_ETIQUETA_PALLET = 1, QUANTIDADE_PRODUZIDA_PALLET = 3, UNIDADE_PRODUZIDA_PALLET = 'C',
                                       PALLET_DISTINTO = 0, ID_LAYOUT_ETIQUETA_PALLET = 10
@@ -27,6 +31,8 @@ protected:
     PalletEstacao estacao(const QString &terminal) { return PalletEstacao(*itemPallet(1000), terminal); }
     QString situacoes()
     {
+        if (m_pg)
+            return scalar(QStringLiteral("SELECT STRING_AGG(ID_PALLET || SITUACAO, ',' ORDER BY ID_PALLET) FROM TARVO_PCP.PALLET")).toString();
         return scalar(QStringLiteral(R"(SELECT GROUP_CONCAT(ID_PALLET || SITUACAO, ',') FROM
                                           (SELECT ID_PALLET, SITUACAO FROM "TARVO_PCP.PALLET" ORDER BY ID_PALLET))"))
             .toString();
@@ -44,7 +50,9 @@ protected:
 
 } // namespace
 
-TEST_F(PalletEstacaoTest, TheLastBoxClosesThePalletPrintsIsentoAndOpensTheNext)
+INSTANTIATE_TEST_SUITE_P(Backends, PalletEstacaoTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
+
+TEST_P(PalletEstacaoTest, TheLastBoxClosesThePalletPrintsIsentoAndOpensTheNext)
 {
     TcpSink sink;
     PalletEstacao p = estacao(QStringLiteral("EST01"));
@@ -95,7 +103,7 @@ TEST_F(PalletEstacaoTest, TheLastBoxClosesThePalletPrintsIsentoAndOpensTheNext)
     EXPECT_FALSE(p.painel().mostraReabrir);
 }
 
-TEST_F(PalletEstacaoTest, ReopeningLosesNothingWhenAnotherStationWasFaster)
+TEST_P(PalletEstacaoTest, ReopeningLosesNothingWhenAnotherStationWasFaster)
 {
     PalletEstacao p = estacao(QStringLiteral("EST01"));
     p.habilitarPallet();
@@ -107,7 +115,7 @@ TEST_F(PalletEstacaoTest, ReopeningLosesNothingWhenAnotherStationWasFaster)
     EXPECT_EQ(situacoes(), QStringLiteral("1C,2I"));
 }
 
-TEST_F(PalletEstacaoTest, AReversalOfTheLastBoxLeavesExactlyOneOpenPallet)
+TEST_P(PalletEstacaoTest, AReversalOfTheLastBoxLeavesExactlyOneOpenPallet)
 {
     PalletEstacao p = estacao(QStringLiteral("EST01"));
     p.habilitarPallet();
@@ -134,7 +142,7 @@ TEST_F(PalletEstacaoTest, AReversalOfTheLastBoxLeavesExactlyOneOpenPallet)
     EXPECT_EQ(situacoes(), QStringLiteral("1C,2E,3I"));
 }
 
-TEST_F(PalletEstacaoTest, AnInactiveLayoutKeepsThePalletOpen)
+TEST_P(PalletEstacaoTest, AnInactiveLayoutKeepsThePalletOpen)
 {
     PalletEstacao p = estacao(QStringLiteral("EST01"));
     p.habilitarPallet();
@@ -152,7 +160,7 @@ TEST_F(PalletEstacaoTest, AnInactiveLayoutKeepsThePalletOpen)
     EXPECT_EQ(situacoes(), QStringLiteral("1C,2I"));
 }
 
-TEST_F(PalletEstacaoTest, WorkstationsShareOrBuildTheirOwnPallets)
+TEST_P(PalletEstacaoTest, WorkstationsShareOrBuildTheirOwnPallets)
 {
     struct Caso {
         int distinto;
@@ -173,7 +181,7 @@ TEST_F(PalletEstacaoTest, WorkstationsShareOrBuildTheirOwnPallets)
     }
 }
 
-TEST_F(PalletEstacaoTest, ClosingEarlyAndByWeight)
+TEST_P(PalletEstacaoTest, ClosingEarlyAndByWeight)
 {
     PalletEstacao p = estacao(QStringLiteral("EST01"));
     p.habilitarPallet();
@@ -199,7 +207,7 @@ TEST_F(PalletEstacaoTest, ClosingEarlyAndByWeight)
     EXPECT_EQ(peso.painel().produzido + QLatin1Char('/') + peso.painel().saldo, QStringLiteral("20.500/29.500"));
 }
 
-TEST_F(PalletEstacaoTest, AClosedPalletIsAddressedWhenTheItemAsks)
+TEST_P(PalletEstacaoTest, AClosedPalletIsAddressedWhenTheItemAsks)
 {
     exec(QStringLiteral(R"(
 INSERT INTO "TARVO_MAT.CAMARA" (ID_CAMARA, CODIGO_CAMARA, DESCRICAO, NUMERO_CAMARA) VALUES (7, 101, 'CAMARA 01', 1);
@@ -214,7 +222,7 @@ UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET ENDERECAR_AUTOMATICAMENTE = 1, ID_ENDEREC
               QStringLiteral("C57"));
 }
 
-TEST_F(PalletEstacaoTest, EachLabelOfAJobGoesOntoThePalletOpenAtThatMoment)
+TEST_P(PalletEstacaoTest, EachLabelOfAJobGoesOntoThePalletOpenAtThatMoment)
 {
     exec(QStringLiteral(R"(INSERT INTO "TARVO_PCP.PALLET" (ID_PALLET, SITUACAO, ORIGEM, ID_ITEM_TABELA_PCP, NOME_TERMINAL)
                            VALUES (71, 'C', 'P', 1000, 'EST01'), (72, 'I', 'P', 1000, 'EST01'), (73, 'E', 'E', NULL, NULL))"));

@@ -35,6 +35,11 @@ INSERT INTO "TARVO_PCP.PARAMETRO_BALANCA" (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA,
     }
     QString paradas()
     {
+        if (m_pg)
+            return scalar(QStringLiteral("SELECT STRING_AGG(ID_TABELA_PCP || '|' || ID_LINHA_PRODUCAO || '|' || ESTACAO_TRABALHO || '|' || "
+                                         "ORIGEM_PARADA || '|' || COALESCE(CAST(ID_CATEGORIA_PARADA_MOTIVO AS TEXT), '-'), ',') "
+                                         "FROM TARVO_PCP.CONTROLE_PARADA_PRODUCAO"))
+                .toString();
         return scalar(QStringLiteral(R"(SELECT GROUP_CONCAT(ID_TABELA_PCP || '|' || ID_LINHA_PRODUCAO || '|' || ESTACAO_TRABALHO || '|' ||
                                                          ORIGEM_PARADA || '|' || COALESCE(ID_CATEGORIA_PARADA_MOTIVO, '-'), ',')
                                           FROM "TARVO_PCP.CONTROLE_PARADA_PRODUCAO")"))
@@ -61,7 +66,53 @@ INSERT INTO "TARVO_PCP.PARAMETRO_BALANCA" (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA,
     }
 };
 
+// The same records on a plant database on the PostgreSQL cluster, whose clock is the server's.
+class ParadasNoServidor : public Paradas {
+protected:
+    PlantBackend backend() const override { return PlantBackend::Postgres; }
+};
+
 } // namespace
+
+TEST_F(ParadasNoServidor, IdleAndOperatorStopsAreRecordedAndClosedWithTheirReasons)
+{
+    caixa(QStringLiteral("000001007"), QStringLiteral("EST01"), 600);
+    TF_ControleParadaProducao tela;
+    tela.gerenciarParada(TPrograma::SaidaProducao, 1);
+    tela.setIdTabelaPCP(100);
+    ASSERT_TRUE(tela.detectorOcioso()->ativo());
+
+    // Idle: recorded open before the screen shows, closed with the chosen reason.
+    ModalScript ocioso;
+    ocioso.expect(QStringLiteral("F_ControleParadaProducao"), [&](QWidget *w) {
+        EXPECT_EQ(paradas(), QStringLiteral("100|1|EST01|1|-"));
+        EXPECT_EQ(count(QStringLiteral("TARVO_PCP.CONTROLE_PARADA_PRODUCAO"), QStringLiteral("DATA_HORA_FINAL IS NULL")), 1);
+        escolhe(QStringLiteral("MANUTENCAO"), QStringLiteral("LUBRIFICACAO"))(w);
+    });
+    tela.detectorOcioso()->expira();
+    EXPECT_TRUE(ocioso.finished()) << ocioso.report().toStdString();
+    EXPECT_EQ(paradas(), QStringLiteral("100|1|EST01|1|11"));
+    // It began when the idle period began: five minutes before it ended, or more.
+    EXPECT_EQ(count(QStringLiteral("TARVO_PCP.CONTROLE_PARADA_PRODUCAO"),
+                    QStringLiteral("DATA_HORA_FINAL IS NOT NULL AND ROUND((DATA_HORA_FINAL - DATA_HORA_INICIO) * 86400) >= 300")),
+              1);
+
+    // The operator's stop: a category without a reason is refused with its text.
+    exec(QStringLiteral(R"(DELETE FROM "TARVO_PCP.CONTROLE_PARADA_PRODUCAO")"));
+    ModalScript operador;
+    operador.expect(QStringLiteral("F_ControleParadaProducao"), escolhe(QStringLiteral("MANUTENCAO"), QString()))
+        .expect(QStringLiteral("MessageBox"), [](QWidget *w) {
+            EXPECT_EQ(fl::ui::messageText(w), QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
+            click(w, QStringLiteral("OK"));
+        })
+        .expect(QStringLiteral("F_ControleParadaProducao"), escolhe(QStringLiteral("FALTA DE MATERIAL"), QStringLiteral("SEM CAIXAS")));
+    tela.ativaParadaProducao();
+    EXPECT_TRUE(operador.finished()) << operador.report().toStdString();
+    EXPECT_EQ(paradas(), QStringLiteral("100|1|EST01|1|20"));
+    EXPECT_EQ(count(QStringLiteral("TARVO_PCP.CONTROLE_PARADA_PRODUCAO"),
+                    QStringLiteral("DATA_HORA_FINAL IS NOT NULL AND DATA_HORA_FINAL >= DATA_HORA_INICIO")),
+              1);
+}
 
 TEST_F(Paradas, TheIdleIntervalAndTheClock)
 {

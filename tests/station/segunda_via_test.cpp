@@ -12,11 +12,17 @@ using namespace fl::station;
 
 namespace {
 
-class SegundaViaTest : public CopiaPlantTest {};
+// Each case runs on the SQLite plant and on a plant database on the PostgreSQL cluster.
+class SegundaViaTest : public CopiaPlantTest, public ::testing::WithParamInterface<PlantBackend> {
+protected:
+    PlantBackend backend() const override { return GetParam(); }
+};
 
 } // namespace
 
-TEST_F(SegundaViaTest, TheLimitPerBox)
+INSTANTIATE_TEST_SUITE_P(Backends, SegundaViaTest, ::testing::Values(PlantBackend::Sqlite, PlantBackend::Postgres), plantBackendName);
+
+TEST_P(SegundaViaTest, TheLimitPerBox)
 {
     struct Caso {
         int copias, limite;
@@ -32,7 +38,7 @@ TEST_F(SegundaViaTest, TheLimitPerBox)
               QStringLiteral("A quantidade permitida de 2° Via para etiqueta \"000001007\" foi atingida. Limite: 0"));
 }
 
-TEST_F(SegundaViaTest, TheJobRecordOfACopy)
+TEST_P(SegundaViaTest, TheJobRecordOfACopy)
 {
     const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
     exec(QStringLiteral(R"(UPDATE "TARVO_PCP.ITEM_TABELA_PCP" SET ID_LAYOUT_EXP_SECUNDARIO = 11, ID_IDIOMA = 2 WHERE ID_ITEM_TABELA_PCP = 1000)"));
@@ -71,15 +77,18 @@ TEST_F(SegundaViaTest, TheJobRecordOfACopy)
     EXPECT_FALSE(e.idMotivoSegundaVia.isValid());
 }
 
-TEST_F(SegundaViaTest, BelowTheLimitACopyIsPrintedAndRecorded)
+TEST_P(SegundaViaTest, BelowTheLimitACopyIsPrintedAndRecorded)
 {
     TcpSink sink;
     const qint64 id = caixa(QStringLiteral("000001007"), QStringLiteral("EST01"));
     exec(QStringLiteral(R"(UPDATE "TARVO_PCP.LOTE_ENTRADA" SET SEGUNDA_VIA = 1 WHERE ID_LOTE_ENTRADA = %1;
-                           INSERT INTO "TARVO_PCP.SEGUNDA_VIA" (ID_SEGUNDA_VIA, ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA) VALUES (1, %1, 1);
+                           INSERT INTO "TARVO_PCP.SEGUNDA_VIA" (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA) VALUES (%1, 1);
                            UPDATE "TARVO_PCP.PARAMETROS" SET QUANTIDADE_SEGUNDA_VIA = 2)")
              .arg(id));
+    // The earlier copy took the key the plant gives (on the server its identity column would
+    // otherwise hand the job's row a key already used).
     EXPECT_EQ(quantidadeSegundasVias(id), 1);
+    EXPECT_EQ(scalar(QStringLiteral(R"(SELECT ID_SEGUNDA_VIA FROM "TARVO_PCP.SEGUNDA_VIA")")).toLongLong(), 1);
     EXPECT_FALSE(limiteSegundaVia(QStringLiteral("000001007"), quantidadeSegundasVias(id), parametrosCopia(1).quantidadeSegundaVia).atingido);
     EXPECT_EQ(descricaoMotivoSegundaVia(QStringLiteral("1")), QStringLiteral("ETIQUETA RASGADA"));
     EXPECT_TRUE(descricaoMotivoSegundaVia(QStringLiteral("9")).isEmpty());
@@ -93,6 +102,7 @@ TEST_F(SegundaViaTest, BelowTheLimitACopyIsPrintedAndRecorded)
     ASSERT_TRUE(h.wait(30000));
     ASSERT_TRUE(sink.waitFor(1));
     EXPECT_TRUE(sink.labels().first().contains("000001007"));
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(quantidadeSegundasVias(id), 2);
     EXPECT_EQ(scalar(QStringLiteral(R"(SELECT ESTACAO FROM "TARVO_PCP.SEGUNDA_VIA" WHERE ID_SEGUNDA_VIA <> 1)")).toString(), QStringLiteral("EST01"));
     // Now the limit is reached.

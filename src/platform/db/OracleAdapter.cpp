@@ -132,6 +132,26 @@ void markUntyped(SqlTokens &a)
             t.text = kUntypedParam;
 }
 
+// The one significant token of an argument, or nullptr.
+const SqlToken *soleToken(const SqlTokens &arg)
+{
+    const SqlToken *found = nullptr;
+    for (const SqlToken &t : arg) {
+        if (t.kind == SqlToken::Space || t.kind == SqlToken::Comment)
+            continue;
+        if (found)
+            return nullptr;
+        found = &t;
+    }
+    return found;
+}
+
+bool isNullLiteral(const SqlTokens &arg)
+{
+    const SqlToken *t = soleToken(arg);
+    return t && ((t->kind == SqlToken::String && t->name.isEmpty()) || t->isWord("NULL"));
+}
+
 // DECODE(e, s1, r1, ..., [default]) -> CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN r1 ... END for
 // PostgreSQL, whose functions take one type per argument while DECODE mixes them; NULL matches
 // NULL, as in Oracle. Nested DECODEs are rewritten too.
@@ -191,9 +211,19 @@ SqlTokens decodeAsCase(const SqlTokens &toks)
         const size_t pairs = (args.size() - 1) / 2;
         for (size_t p = 0; p < pairs; ++p) {
             words({"WHEN"});
-            paren(args[0]);
-            words({"IS", "NOT", "DISTINCT", "FROM"});
-            paren(args[1 + 2 * p]);
+            // Against NULL ('' or NULL) the test is IS NULL; a bare parameter stays bare there, so
+            // the translation sees a value only tested for NULL and gives it a type.
+            if (isNullLiteral(args[1 + 2 * p])) {
+                if (const SqlToken *param = soleToken(args[0]); param && param->kind == SqlToken::Param)
+                    out.push_back(*param);
+                else
+                    paren(args[0]);
+                words({"IS", "NULL"});
+            } else {
+                paren(args[0]);
+                words({"IS", "NOT", "DISTINCT", "FROM"});
+                paren(args[1 + 2 * p]);
+            }
             words({"THEN"});
             paren(args[2 + 2 * p]);
         }
@@ -261,12 +291,18 @@ public:
             case SqlToken::Param:
                 // PostgreSQL cannot tell the type of a value that is only tested for NULL (":x IS
                 // NULL OR col = :x" with x NULL): the test gets a value of its own, read as text.
+                // Every other use gets a number of its own too: the server deduces one type per
+                // number, and a text value used both in a select list (text) and against a
+                // varchar column would be "inconsistent types deduced for parameter"; each use is
+                // typed by its own place, as Oracle converts the one value at each use.
                 if (m_pg && isNullTest(toks, i))
                     add(Piece::Word, QStringLiteral("CAST(") + bindApart(t.name) + QStringLiteral(" AS text)"));
                 else if (m_pg && t.text == kUntypedParam) {
                     add(Piece::Word, bindApart(t.name));
                     m_untyped.push_back(static_cast<int>(m_bindNames.size()) - 1);
                 }
+                else if (m_pg)
+                    add(Piece::Word, bindApart(t.name));
                 else
                     add(Piece::Word, bind(t.name));
                 break;
