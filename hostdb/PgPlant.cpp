@@ -176,25 +176,9 @@ BEGIN
   IF p.situacao = 'E' THEN
     RAISE EXCEPTION 'ORA-20102: Pallet % encerrado!', trim_scale(p_pallet);
   END IF;
-  IF p_caixa IS NULL THEN
-    RAISE EXCEPTION 'ORA-20103: Caixa não informada!';
-  END IF;
-  SELECT numero_caixa, id_pallet, COALESCE(cancelado, 0) AS cancelado,
-         CASE WHEN COALESCE(expedido, 0) <> 0 OR id_item_pedido_lote IS NOT NULL THEN 1 ELSE 0 END AS expedido,
-         COALESCE(estorno, 0) AS estorno
-    INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa) FOR UPDATE;
-  IF NOT FOUND THEN
-    RAISE EXCEPTION 'ORA-20103: Caixa % não cadastrada!', trim_scale(p_caixa);
-  END IF;
-  IF c.cancelado <> 0 THEN
-    RAISE EXCEPTION 'ORA-20104: Caixa % cancelada!', c.numero_caixa;
-  END IF;
-  IF c.expedido <> 0 THEN
-    RAISE EXCEPTION 'ORA-20105: Caixa % expedida!', c.numero_caixa;
-  END IF;
-  IF c.estorno <> 0 THEN
-    RAISE EXCEPTION 'ORA-20107: Caixa % estornada!', c.numero_caixa;
-  END IF;
+  -- The box's refusals (none, unknown, cancelled, shipped, reversed) and its row lock.
+  PERFORM floorline.caixa_disponivel(p_caixa);
+  SELECT id_pallet INTO c FROM tarvo_pcp.lote_entrada WHERE id_lote_entrada = tarvo_pcp.fl_chave(p_caixa);
   IF c.id_pallet = p_pallet THEN
     RETURN;
   END IF;
