@@ -172,7 +172,7 @@ TEST_F(PgJobs, BoxLabelsAreNumberedRecordedAndPrintedOnTheJobsOwnConnection)
 {
     // The screens' session works in company 2: the job's connection must too.
     if (const QStringList missing = missingProcedures(); !missing.isEmpty())
-        GTEST_SKIP() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
+        FAIL() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
     run(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"), {2.0});
     TcpSink sink;
     TEtiqueta e = fl::testing::boxLabel(sink.port());
@@ -195,7 +195,7 @@ TEST_F(PgJobs, BoxLabelsAreNumberedRecordedAndPrintedOnTheJobsOwnConnection)
 TEST_F(PgJobs, APalletLabelReadsThePalletAndRecordsNoBox)
 {
     if (const QStringList missing = missingProcedures(); !missing.isEmpty())
-        GTEST_SKIP() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
+        FAIL() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
     run(QStringLiteral("UPDATE TARVO_PCP.PALLET SET TOTAL_CAIXAS = 7 WHERE ID_PALLET = 100"));
     TcpSink sink;
     ASSERT_TRUE(TGeraEtiquetaTesteira::CriarEtq(etiquetaPallet(sink.port(), 20, 1, 100, QStringLiteral("ISENTO"))).wait(30000));
@@ -208,7 +208,7 @@ TEST_F(PgJobs, APalletLabelReadsThePalletAndRecordsNoBox)
 TEST_F(PgJobs, TheStationsConfirmedBoxIsNumberedRecordedAndPrintedByItsLabelJob)
 {
     if (const QStringList missing = missingProcedures(); !missing.isEmpty())
-        GTEST_SKIP() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
+        FAIL() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
     // The box number comes from the server's sequence, with the line's factory code.
     run(QStringLiteral("UPDATE TARVO_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = NULL"));
     TcpSink sink;
@@ -229,7 +229,7 @@ TEST_F(PgJobs, TheStationsConfirmedBoxIsNumberedRecordedAndPrintedByItsLabelJob)
 TEST_F(PgJobs, ALabelThatNeverReachedThePrinterUndoesItsBox)
 {
     if (const QStringList missing = missingProcedures(); !missing.isEmpty())
-        GTEST_SKIP() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
+        FAIL() << "the server's plant lacks " << missing.join(QStringLiteral(", ")).toStdString();
     QTcpServer livre;
     ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
     const QString porta = QStringLiteral("127.0.0.1:%1").arg(livre.serverPort());
