@@ -1,6 +1,7 @@
 #include "devices/U_RotinaBalanca.h"
 
 #include "devices/Rotinas.h"
+#include "devices/TParametrizacaoPeriferico.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,4 +261,18 @@ void TBalanca::processarString(const QString &entrada)
     FPesoAnterior = FPeso;
     FPesoEstavelAnterior = FPesoEstavel;
     FStringProcessada = true;
+}
+
+void ConfiguraRotinaGenerica(TBalanca &b, const TParametrizacaoPeriferico &p)
+{
+    b.FPosicaoCaracterEstabilizacao = static_cast<qint16>(p.PosicoesInicioEstab);
+    b.FCaracterPesoEstavel = p.CaracterEstab;
+    b.FPosicaoInicioPeso = static_cast<qint16>(p.PosicoesInicioPeso);
+    b.FTamanhoPeso = static_cast<qint16>(p.TamanhoString);
+    b.FCasasDecimaisPeso = static_cast<qint16>(p.NumeroDecimais);
+    b.FUtilizaEstabilizacaoBalanca = static_cast<qint16>(p.UtilizaEstabilizacaoBalanca);
+    b.FQuantidadeVerificacoesPeso = static_cast<qint16>(p.QuantidadeVerificacaoPeso);
+    b.FUtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
+    b.FTamanhoBuffer = static_cast<qint16>(p.TamanhoBuffer);
+    b.FCaracterInicioString = p.CaracterInicio;
 }

@@ -110,3 +110,9 @@ private:
     double sequenciaPesagem(const QString &s);
     bool triagemProtocolo2(const QString &s) const;
 };
+
+struct TParametrizacaoPeriferico;
+
+// A generic scale's reading rules (positions, stability character, sizes, Prix protocol) from its
+// workstation configuration record.
+void ConfiguraRotinaGenerica(TBalanca &b, const TParametrizacaoPeriferico &p);

@@ -190,18 +190,7 @@ void TF_ImpressaoEtiquetas::AbreLeitorEstacao()
 
 void TF_ImpressaoEtiquetas::ConfiguraRotinaGenerica()
 {
-    TBalanca &b = *objBalanca;
-    const TParametrizacaoPeriferico &p = parametroPeriferico;
-    b.FPosicaoCaracterEstabilizacao = static_cast<qint16>(p.PosicoesInicioEstab);
-    b.FCaracterPesoEstavel = p.CaracterEstab;
-    b.FPosicaoInicioPeso = static_cast<qint16>(p.PosicoesInicioPeso);
-    b.FTamanhoPeso = static_cast<qint16>(p.TamanhoString);
-    b.FCasasDecimaisPeso = static_cast<qint16>(p.NumeroDecimais);
-    b.FUtilizaEstabilizacaoBalanca = static_cast<qint16>(p.UtilizaEstabilizacaoBalanca);
-    b.FQuantidadeVerificacoesPeso = static_cast<qint16>(p.QuantidadeVerificacaoPeso);
-    b.FUtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
-    b.FTamanhoBuffer = static_cast<qint16>(p.TamanhoBuffer);
-    b.FCaracterInicioString = p.CaracterInicio;
+    ::ConfiguraRotinaGenerica(*objBalanca, parametroPeriferico);
 }
 
 void TF_ImpressaoEtiquetas::AjustaComboBalanca()

@@ -32,16 +32,7 @@ void runFrames(TBalanca &b, const std::vector<Frame> &frames, const char *mode)
 // What the station does with a generic scale's configuration.
 void configura(TBalanca &b, const TParametrizacaoPeriferico &p)
 {
-    b.FPosicaoCaracterEstabilizacao = static_cast<qint16>(p.PosicoesInicioEstab);
-    b.FCaracterPesoEstavel = p.CaracterEstab;
-    b.FPosicaoInicioPeso = static_cast<qint16>(p.PosicoesInicioPeso);
-    b.FTamanhoPeso = static_cast<qint16>(p.TamanhoString);
-    b.FCasasDecimaisPeso = static_cast<qint16>(p.NumeroDecimais);
-    b.FUtilizaEstabilizacaoBalanca = static_cast<qint16>(p.UtilizaEstabilizacaoBalanca);
-    b.FQuantidadeVerificacoesPeso = static_cast<qint16>(p.QuantidadeVerificacaoPeso);
-    b.FUtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
-    b.FTamanhoBuffer = static_cast<qint16>(p.TamanhoBuffer);
-    b.FCaracterInicioString = p.CaracterInicio;
+    ConfiguraRotinaGenerica(b, p);
 }
 
 TParametrizacaoPeriferico posicional(int posPeso, int tamanho, int decimais, int posEstab, const char *estab)
